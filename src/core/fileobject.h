@@ -1,0 +1,44 @@
+// The file-system helper. Every method trims the path it is given and writes the trimmed
+// text back to the caller. Failures are swallowed: False or an empty result. Names are
+// literal: "*" and "?" are ordinary characters, never patterns.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class FileObject {
+public:
+    bool FileExists(QString &path) const;     // a file (not a folder) exists
+    bool FolderExists(QString &path) const;
+    // Path parts, split at "/" only: for "/video/clip.old.avi" base "clip.old",
+    // extension "avi", file name "clip.old.avi", parent "/video/", drive "/".
+    QString GetBaseName(QString &path) const;
+    QString GetExtensionName(QString &path) const;
+    QString GetFileName(QString &path) const;
+    QString GetParentFolderName(QString &path) const;
+    QString GetDriveName(QString &path) const;
+    // 2 the temporary folder (ending in "/"); 0 and 1 have no meaning here and give "".
+    QString GetSpecialFolder(int which) const;
+    QString ShortPath(QString &path) const;   // the path itself when it exists, else ""
+    QString GetFileText(QString &path) const; // the whole file as UTF-8 text
+    QByteArray GetFileBytes(QString &path) const;
+    void DeleteFile(QString &path, bool force = false) const;
+    void CreateTextFile(QString &path, bool overwrite, const QString &text) const; // text + CR LF
+
+    // The one path splitter the part methods share: 0 base, 1 extension, 2 file name,
+    // 3 parent folder, 4 drive.
+    static QString SplitPath(QString &path, int part);
+};
+
+namespace mdlMavrell {
+// Adds "/" unless the path already ends in one; "" stays "".
+QString AddSlash(const QString &path);
+// Makes a folder (or a file's folder) current; a non-local folder gives way to fallback.
+void SetCurrentDir(const QString &path, const QString &fallback = QString());
+// Opens a web page or mailto: link, a document, or the file manager with the file selected.
+void OpenURL(const QString &url);
+void ShellOpen(const QString &file);
+void ShowInExplorer(const QString &file);
+// Two paths name the same file (canonical paths or device and inode match).
+bool SameFile(const QString &a, const QString &b);
+} // namespace mdlMavrell
