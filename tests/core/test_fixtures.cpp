@@ -1,7 +1,11 @@
 // The generated clips every tool test relies on: each recipe works with this ffmpeg.
+#include "support/mediaprobe.h"
 #include "support/testenv.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(Fixtures, EveryClipCanBeMade)
@@ -11,4 +15,21 @@ TEST(Fixtures, EveryClipCanBeMade)
         const QString path = testenv::fixture(name);
         EXPECT_GT(QFileInfo(path).size(), 0) << name;
     }
+}
+
+// The flash-and-beep measure that judges picture against sound: on a source written with
+// both in step it finds every flash and every beep, each beep within a frame of its flash.
+TEST(Fixtures, FlashesAndBeepsAreFoundInStep)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/flashbeep.mkv");
+    ASSERT_TRUE(testenv::ffmpeg(testenv::flashBeepInputs(320, 240, QStringLiteral("25"), 8)
+                                + QStringList{"-c:v", "mpeg4", "-c:a", "pcm_s16le", path}));
+    const testenv::FlashesAndBeeps fb = testenv::flashesAndBeeps(path);
+    EXPECT_EQ(fb.flashes.size(), 4);
+    EXPECT_EQ(fb.beeps.size(), 4);
+    const QList<double> lags = testenv::beepLags(path);
+    ASSERT_EQ(lags.size(), 4);
+    for (double lag : lags)
+        EXPECT_LT(std::fabs(lag), 0.041) << lag;
 }

@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +98,81 @@ PacketTimes packetTimes(const QString &path)
             r.apartInFile = std::max(r.apartInFile, std::fabs(picture - sound));
     }
     return r;
+}
+
+// Rising edges of a level that ffmpeg's metadata filter printed to a file: the times at
+// which the value passes over the threshold.
+static QList<double> risingEdges(const QString &printed, const QString &key, double threshold)
+{
+    QList<double> edges;
+    QFile f(printed);
+    if (!f.open(QIODevice::ReadOnly))
+        return edges;
+    static const QRegularExpression frameLine(QStringLiteral("pts_time:(-?[0-9.]+)"));
+    const QString prefix = key + QLatin1Char('=');
+    double at = 0;
+    bool over = false;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (const auto m = frameLine.match(line); m.hasMatch()) {
+            at = m.captured(1).toDouble();
+        } else if (line.startsWith(prefix)) {
+            const QString value = line.mid(prefix.size()).trimmed();
+            const bool now = !value.contains(QLatin1String("inf")) && value.toDouble() > threshold;
+            if (now && !over)
+                edges.append(at);
+            over = now;
+        }
+    }
+    return edges;
+}
+
+FlashesAndBeeps flashesAndBeeps(const QString &path)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.path() + QStringLiteral("/picture.txt");
+    const QString sound = dir.path() + QStringLiteral("/sound.txt");
+    // Brightness per frame; loudness per 256 samples (about 6 ms).
+    const QString graph =
+        QStringLiteral("[0:v:0]signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file='%1'[v];"
+                       "[0:a:0]asetnsamples=n=256:p=0,astats=metadata=1:reset=1,"
+                       "ametadata=mode=print:key=lavfi.astats.Overall.RMS_level:file='%2'[a]")
+            .arg(picture, sound);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-copyts", "-i", path, "-filter_complex", graph, "-map",
+                                       "[v]", "-map", "[a]", "-f", "null", "-"});
+    p.waitForFinished(120000);
+    return {risingEdges(picture, QStringLiteral("lavfi.signalstats.YAVG"), 128),
+            risingEdges(sound, QStringLiteral("lavfi.astats.Overall.RMS_level"), -30)};
+}
+
+QList<double> beepLags(const QString &path)
+{
+    const FlashesAndBeeps fb = flashesAndBeeps(path);
+    QList<double> lags;
+    if (fb.beeps.isEmpty())
+        return lags;
+    for (double flash : fb.flashes) {
+        double best = fb.beeps.first();
+        for (double beep : fb.beeps)
+            if (std::fabs(beep - flash) < std::fabs(best - flash))
+                best = beep;
+        lags.append(best - flash);
+    }
+    return lags;
+}
+
+QStringList flashBeepInputs(int width, int height, const QString &rate, double seconds)
+{
+    const QString length = QString::number(seconds);
+    return {"-f", "lavfi", "-i",
+            QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,"
+                           "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.9999\\,1.0999)'")
+                .arg(width).arg(height).arg(rate, length),
+            "-f", "lavfi", "-i",
+            QStringLiteral("aevalsrc=exprs='if(between(mod(t\\,2)\\,1\\,1.1)\\,0.5*sin(2*PI*1000*t)\\,0)':s=44100:d=%1")
+                .arg(length)};
 }
 
 } // namespace testenv

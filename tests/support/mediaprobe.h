@@ -37,6 +37,21 @@ struct PacketTimes {
 };
 PacketTimes packetTimes(const QString &path);
 
+// When a file flashes white and when it beeps, on the file's own clock (its timestamps as
+// stored, so a late sound stays late): the times of the frames whose mean brightness rises
+// past the middle, and the times each stretch of silence ends.
+struct FlashesAndBeeps {
+    QList<double> flashes, beeps;
+};
+FlashesAndBeeps flashesAndBeeps(const QString &path);
+// How long after each flash its beep comes (the nearest beep to each flash), in seconds:
+// positive when the sound is late. Empty when the file has no flash or no beep.
+QList<double> beepLags(const QString &path);
+// The lavfi inputs of a source that flashes white for a tenth of a second and beeps at
+// 1000 Hz for a tenth of a second at 1, 3, 5, 7, ... s: the picture (width x height at rate
+// frames per second, any ffmpeg rate text) and the sound, each seconds long.
+QStringList flashBeepInputs(int width, int height, const QString &rate, double seconds);
+
 // The ones below are in the window tests' support library (screenprobe.cpp).
 // What the screen shows where the widget is.
 QImage onScreen(QWidget *w);
