@@ -136,6 +136,12 @@ void SetTopMost(QWidget *window, bool onTop)
         window->raise();
 }
 
+void giveKeyboardTo(QWidget *window)
+{
+    if (window && window->isVisible() && !window->isMinimized())
+        window->activateWindow();
+}
+
 void SetTranslucent(QWidget *window, int colorKey, int alpha, int restoreStyle)
 {
     if (!window)

@@ -479,8 +479,10 @@ void FrmOptions::cmdOkCancel_Click(int Index)
     writeForm();
     showAppliedMarks(marks.clearMarks);
     if (MainWindowLink *link = mdlMavrell::mainWindowLink())
-        if (QWidget *main = link->mainWidget())
+        if (QWidget *main = link->mainWidget()) {
             main->setEnabled(true);
+            mdlMavrell::giveKeyboardTo(main->window());
+        }
 }
 
 void FrmOptions::showNote(const QString &text)
