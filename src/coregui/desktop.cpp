@@ -51,23 +51,95 @@ void applyInterfaceFont(const QString &code)
     QApplication::setFont(f);
 }
 
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+// Puts the window manager's "above" state of the X window w on or off: a shown window
+// asks the window manager, one not shown yet carries it in its state list, which the
+// window manager reads when the window shows (Qt adds its own states to that list then
+// and leaves the others).
+void setAboveState(xcb_connection_t *c, xcb_window_t w, bool shown, bool onTop)
+{
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t above = internAtom(c, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t staysOnTop = internAtom(c, "_NET_WM_STATE_STAYS_ON_TOP");
+    if (shown) {
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+        if (!g)
+            return;
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = state;
+        ev.data.data32[0] = onTop ? 1 : 0;
+        ev.data.data32[1] = above;
+        ev.data.data32[2] = staysOnTop;
+        ev.data.data32[3] = 1;  // asked by an application
+        xcb_send_event(c, 0, g->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&ev));
+        free(g);
+        xcb_flush(c);
+        return;
+    }
+    QList<xcb_atom_t> atoms;
+    if (xcb_get_property_reply_t *r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
+        if (r->format == 32 && r->type == XCB_ATOM_ATOM) {
+            const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
+            atoms = QList<xcb_atom_t>(data, data + xcb_get_property_value_length(r) / int(sizeof(xcb_atom_t)));
+        }
+        free(r);
+    }
+    atoms.removeAll(above);
+    atoms.removeAll(staysOnTop);
+    if (onTop)
+        atoms << above << staysOnTop;
+    if (atoms.isEmpty())
+        xcb_delete_property(c, w, state);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.constData());
+    xcb_flush(c);
+}
+
+} // namespace
+
 void SetTopMost(QWidget *window, bool onTop)
 {
     if (!window)
         return;
-    if (window->testAttribute(Qt::WA_WState_Created) && window->windowHandle()) {
-        // The window exists on screen: setWindowFlag would make Qt destroy and build
-        // again its native windows, and with them the ids a child process draws into.
-        // The hint is changed on the living window instead.
-        Qt::WindowFlags flags = window->windowFlags();
-        flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
-        window->overrideWindowFlags(flags);
-        window->windowHandle()->setFlags(flags);
-        if (onTop && window->isVisible())
-            window->raise();
+    if (!window->testAttribute(Qt::WA_WState_Created) || !window->windowHandle()) {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         return;
     }
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    // The window exists: setWindowFlag would make Qt destroy and build again its native
+    // windows, and with them the ids a child process draws into. Qt's X11 side does the
+    // same at the window's next show once the hint changed in its flags, shown or not. So
+    // on X11 the window manager is told directly and Qt's window keeps its flags; the
+    // widget reports the hint.
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    window->overrideWindowFlags(flags);
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t *c = x11 ? x11->connection() : nullptr)
+        setAboveState(c, xcb_window_t(window->winId()), window->isVisible(), onTop);
+    else
+        window->windowHandle()->setFlags(flags);
+    if (onTop && window->isVisible())
+        window->raise();
+}
+
+void giveKeyboardTo(QWidget *window)
+{
+    if (window && window->isVisible() && !window->isMinimized())
+        window->activateWindow();
 }
 
 void SetTranslucent(QWidget *window, int colorKey, int alpha, int restoreStyle)

@@ -1,5 +1,5 @@
 // The helpers of the core that need a window system: top-most and translucent
-// windows, the interface's fonts, and handing links, documents and folders to the
+// windows, the keyboard handed to a window, the interface's fonts, and handing links, documents and folders to the
 // desktop.
 #pragma once
 
@@ -11,6 +11,10 @@ class QWidget;
 namespace mdlMavrell {
 
 void SetTopMost(QWidget *window, bool onTop);
+// Without a window manager nobody hands the keyboard on when a window closes, nor gives
+// it to the first window shown: the X server kept it on the root window, and Escape and
+// Enter did nothing until a click. window takes it, when it shows and is not minimized.
+void giveKeyboardTo(QWidget *window);
 // restoreStyle != 0 puts the window back to its plain state; otherwise colorKey
 // (0x00BBGGRR, -1 = none) becomes the window's transparent colour and alpha
 // (0..255, -1 = none) its opacity.

@@ -2,6 +2,7 @@
 
 #include "core/quitsignals.h"
 #include "core/userprompts.h"
+#include "coregui/desktop.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,18 +15,12 @@
 namespace prompts {
 namespace {
 
-// Without a window manager nobody hands the keyboard on when a box or dialog closes:
-// it went to the root window, and Escape and Enter did nothing until a click. The
-// window that opened it (its parent's window, else the window active at the time)
-// takes the keyboard again once it has closed.
+// The window that opened a box or dialog (its parent's window, else the window active
+// at the time) takes the keyboard again once it has closed.
 class KeyboardReturn {
 public:
     explicit KeyboardReturn(QWidget *parent) : opener_(parent ? parent->window() : QApplication::activeWindow()) {}
-    ~KeyboardReturn()
-    {
-        if (opener_ && opener_->isVisible() && !opener_->isMinimized())
-            opener_->activateWindow();
-    }
+    ~KeyboardReturn() { mdlMavrell::giveKeyboardTo(opener_); }
     KeyboardReturn(const KeyboardReturn &) = delete;
     KeyboardReturn &operator=(const KeyboardReturn &) = delete;
 

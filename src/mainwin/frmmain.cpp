@@ -7,6 +7,7 @@
 #include "core/mdlmavrell.h"
 #include "core/numbertext.h"
 #include "core/userprompts.h"
+#include "coregui/desktop.h"
 #include "coregui/drawing.h"
 #include "coregui/mousecodes.h"
 #include "mainwin/frmabout.h"
@@ -497,6 +498,10 @@ void FrmMain::showEvent(QShowEvent *event)
 {
     mainFormShown = true;
     QWidget::showEvent(event);
+    // Shown while no window of the program has the keyboard (the start: the splash takes
+    // none), it takes it.
+    if (!QApplication::activeWindow())
+        giveKeyboardTo(this);
 }
 
 void FrmMain::closeEvent(QCloseEvent *event)

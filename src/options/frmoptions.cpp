@@ -479,8 +479,10 @@ void FrmOptions::cmdOkCancel_Click(int Index)
     writeForm();
     showAppliedMarks(marks.clearMarks);
     if (MainWindowLink *link = mdlMavrell::mainWindowLink())
-        if (QWidget *main = link->mainWidget())
+        if (QWidget *main = link->mainWidget()) {
             main->setEnabled(true);
+            mdlMavrell::giveKeyboardTo(main->window());
+        }
 }
 
 void FrmOptions::showNote(const QString &text)
@@ -774,11 +776,12 @@ bool FrmOptions::tabReachable(QWidget *w) const
 void FrmOptions::placeBigScreen(QWidget &big)
 {
     // Without a window manager nothing brings the dialog back over a window that covers
-    // it, so the big screen leaves these buttons free wherever it opens.
+    // it, so the big screen leaves these controls free wherever it opens: the screenshot
+    // buttons, the time, the volume, the transport and mark buttons, OK and Cancel.
     QList<QRect> keepClear;
     for (const QWidget *w : std::initializer_list<const QWidget *>{
-             lblPlay, lblPause, lblStop, lblBackward, lblForward, lblMark[0], lblMark[1], lblMarkDel, cmdOkCancel[0],
-             cmdOkCancel[1], lbl2BigScreen})
+             lblSrceenshot, lblCut2Pic, picTime, lblVolPlay, lblPlay, lblPause, lblStop, lblBackward, lblForward,
+             lblMark[0], lblMark[1], lblMarkDel, cmdOkCancel[0], cmdOkCancel[1], lbl2BigScreen})
         keepClear << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
     QScreen *on = big.screen() ? big.screen() : screen();
     if (!on)

@@ -189,6 +189,10 @@ void FrmPlayer::newPlay(const QString &fnIn)
     lblPlayerNote->show();
     lblPlayerNote->raise();
 
+    // The last file's length and formats go with its name: none shows until this file
+    // has opened (a stopped opening leaves none).
+    setTimeLabelsVisible(false);
+    picAssIcon->setToolTip(QString());
     mdlIconVarne::DrawFileIcon(picAssIcon, fn, 4, 0, 16, 16);
     lblFnNameTag = mdlMavrell::fileObject().GetFileName(fn);
     setWindowTitle(QStringLiteral(" ") + lblFnNameTag);

@@ -989,6 +989,19 @@ TEST_F(FrmOptionsTest, AnOpenListTakesEscapeAndEnter)
             EXPECT_FALSE(main.widget.isEnabled());
             EXPECT_EQ(l.list->currentIndex(), key == Qt::Key_Escape ? 0 : 1);
             EXPECT_EQ(dlg->txtExpand[0]->text(), QStringLiteral("9"));
+            if (key != Qt::Key_Escape)
+                continue;
+            // Escape closed only the list: the keyboard stays in the box, and typing
+            // changes it.
+            QWidget *typing = QApplication::focusWidget();
+            ASSERT_TRUE(typing == l.list || l.list->isAncestorOf(typing))
+                << (typing ? typing->objectName().toStdString() : "none");
+            if (l.list->isEditable()) {
+                QTest::keyClick(dlg->windowHandle(), Qt::Key_End);
+                QTest::keyClick(dlg->windowHandle(), Qt::Key_1);
+                EXPECT_TRUE(l.list->currentText().endsWith(QLatin1Char('1'))) << l.list->currentText().toStdString();
+                l.list->setCurrentIndex(0);
+            }
         }
     }
     dlg->optSub[0]->click();

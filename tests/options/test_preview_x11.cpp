@@ -339,12 +339,16 @@ TEST_F(PreviewOnX11, ASoundOnlySourceKeepsNoNoteOnThePicture)
 } // namespace
 
 // Without a window manager nothing brings the dialog back over a window that covers
-// it: the big screen, whose settings put it right over the dialog, opens where the
-// dialog's transport, mark, big-screen, OK and Cancel buttons stay within reach.
+// it: the big screen of a full-size PAL source, whose settings put it right over the
+// dialog, opens where the dialog's screenshot, time, volume, transport, mark,
+// big-screen, OK and Cancel controls stay within reach, and a click on the screenshot
+// button takes a picture.
 TEST_F(PreviewOnX11, TheBigScreenLeavesTheDialogsButtonsWithinReach)
 {
     clip = folder.path() + QStringLiteral("/clip.avi");
-    ASSERT_TRUE(QFile::copy(testenv::fixture(QStringLiteral("long.avi")), clip));
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=8", "-c:v", "mpeg4", "-g", "25",
+                                 "-an", clip}));
+    jobstate::sourceInfo = testenv::sampleSource(720, 576, 8, "avi");
     FrmOptions &dlg = frmOptions();
     dlg.move(410, 205);
     dlg.show();
@@ -359,22 +363,40 @@ TEST_F(PreviewOnX11, TheBigScreenLeavesTheDialogsButtonsWithinReach)
     ASSERT_EQ(jobstate::previewState.playerMode, 2);
     FrmPlayer &big = frmPlayer();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&big));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.lblCurTime->text().isEmpty(); }, 6000));
     QTest::qWait(300);
     if (qEnvironmentVariableIsSet("MAVRELL_PREVIEW_SHOT"))
         QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("MAVRELL_PREVIEW_SHOT")
                                                              + QStringLiteral("-bigscreen.png"));
-    const QWidget *buttons[] = {dlg.lblPlay, dlg.lblPause, dlg.lblStop, dlg.lblBackward, dlg.lblForward, dlg.lblMark[0],
-                                dlg.lblMark[1], dlg.lblMarkDel, dlg.cmdOkCancel[0], dlg.cmdOkCancel[1], dlg.lbl2BigScreen};
-    for (const QWidget *b : buttons) {
-        SCOPED_TRACE(b->objectName().toStdString());
-        const QPoint at = b->mapToGlobal(b->rect().center());
+    // The window under the point of w that the pointer goes to.
+    auto windowUnder = [](const QWidget *w, QPoint p) {
+        const QPoint at = w->mapToGlobal(p);
         QString where;
-        ASSERT_TRUE(testenv::runX11Tool(QStringLiteral("xdotool"),
+        EXPECT_TRUE(testenv::runX11Tool(QStringLiteral("xdotool"),
                                         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                          QStringLiteral("getmouselocation"), QStringLiteral("--shell")},
                                         &where));
-        EXPECT_TRUE(where.contains(QStringLiteral("WINDOW=%1\n").arg(dlg.winId()))) << where.toStdString();
+        return where;
+    };
+    const QWidget *controls[] = {dlg.lblSrceenshot, dlg.lblCut2Pic,  dlg.picTime,     dlg.lblVolPlay,
+                                 dlg.lblPlay,       dlg.lblPause,    dlg.lblStop,     dlg.lblBackward,
+                                 dlg.lblForward,    dlg.lblMark[0],  dlg.lblMark[1],  dlg.lblMarkDel,
+                                 dlg.cmdOkCancel[0], dlg.cmdOkCancel[1], dlg.lbl2BigScreen};
+    for (const QWidget *c : controls) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        for (const QPoint p : {QPoint(1, 1), c->rect().center(), c->rect().bottomRight() - QPoint(1, 1)})
+            EXPECT_TRUE(windowUnder(c, p).contains(QStringLiteral("WINDOW=%1\n").arg(dlg.winId()))) << windowUnder(c, p).toStdString();
     }
+
+    // The user clicks the screenshot button: the picture lands beside the source.
+    windowUnder(dlg.lblSrceenshot, dlg.lblSrceenshot->rect().center());
+    ASSERT_TRUE(testenv::runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}));
+    QString shot;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QDirIterator it(folder.path(), {QStringLiteral("*.png")});
+        shot = it.hasNext() ? it.next() : QString();
+        return !shot.isEmpty() && QImage(shot).width() > 0;
+    }, 5000)) << "no screenshot";
     EXPECT_TRUE(mdlConsole::IsRunning());
     dlg.setStopDosIo(true, false);
     EXPECT_FALSE(frmPlayerLoaded());

@@ -340,10 +340,21 @@ TEST_F(SlowOpening, StopEndsTheOpeningAndALaterFileHasItsOwnLength)
     const QString clip = testenv::fixture(QStringLiteral("mpeg4.avi"));
     FrmPlayer &w = frmPlayer();
     w.show();
+    // A file played before: nothing of it (its length, its formats) stays under the
+    // name of the file whose opening was stopped.
+    w.playSingle(clip);
+    ASSERT_EQ(w.myStatus, 1);
+    ASSERT_TRUE(w.lblTtTime->isVisibleTo(&w));
+    ASSERT_FALSE(w.picAssIcon->toolTip().isEmpty());
     openSlowly(w, 300, [&] { w.mbStop_Click(); });
     EXPECT_EQ(w.myStatus, 5);
     EXPECT_FALSE(w.isBusy);
     EXPECT_EQ(w.lblFnName->text(), QStringLiteral("L180"));
+    EXPECT_TRUE(w.windowTitle().contains(QLatin1String("slow.avi"))) << w.windowTitle().toStdString();
+    EXPECT_FALSE(w.lblTtTime->isVisibleTo(&w)) << w.lblTtTime->text().toStdString();
+    EXPECT_TRUE(w.picAssIcon->toolTip().isEmpty()) << w.picAssIcon->toolTip().toStdString();
+    if (qEnvironmentVariableIsSet("MAVRELL_PLAYER_SHOT"))
+        w.grab().save(qEnvironmentVariable("MAVRELL_PLAYER_SHOT") + QStringLiteral("-stopped-opening.png"));
     QTest::qWait(4500);  // past the slow probe's end
     EXPECT_FALSE(mdlConsole::IsRunning()) << "the stopped file plays after all";
 

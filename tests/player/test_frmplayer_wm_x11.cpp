@@ -1,11 +1,16 @@
 // The player window under a real window manager (openbox), which puts a frame round it:
-// closed and opened again, normal or maximized, the window comes back where it was.
+// closed and opened again, normal or maximized, the window comes back where it was; kept
+// on top from the start, it plays.
 #include "player/frmplayer.h"
+#include "core/mdlmavrell.h"
 #include "player/playersettings.h"
+#include "support/mediaprobe.h"
 #include "support/testenv.h"
 #include "support/windowmanager.h"
 
+#include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -77,5 +82,64 @@ TEST(PlayerUnderAWindowManager, ReopensWhereItWasNormalOrMaximized)
                                          << testenv::frameCorner(w->winId()).value_or(QPoint(-1, -1)).y();
         EXPECT_EQ(w->geometry(), placed);
     }
+    unloadFrmPlayer();
+}
+
+namespace {
+
+// The window manager's states of the top-level window w (_NET_WM_STATE), as xprop prints them.
+QString wmStates(WId w)
+{
+    QString out;
+    testenv::runX11Tool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w), QStringLiteral("_NET_WM_STATE")},
+                        &out);
+    return out;
+}
+
+} // namespace
+
+// "Always on top" saved from an earlier run: the window opens above the others and
+// plays to the end, the picture drawn into the window the tool was handed.
+TEST(PlayerUnderAWindowManager, LoadedAlwaysOnTopPlaysAClipToItsEnd)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    testenv::WindowManager wm;
+    ASSERT_TRUE(wm.ready()) << "openbox is not installed or did not start";
+    testenv::placeholderTexts();
+    testenv::ProgramDir dir;
+    dir.activate();
+    dir.silentPlayer();
+    const QString clip = testenv::fixture(QStringLiteral("mpeg4.avi"));  // 3 s
+    {
+        QFile ini(playersettings::settingsPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("TopMost=True\r\n");
+    }
+
+    FrmPlayer &w = frmPlayer();
+    ASSERT_TRUE(w.mnuTopMost->isChecked());
+    showPlayerAndPlay(clip);
+    ASSERT_EQ(w.myStatus, MPlayer::Playing) << w.lblFnName->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wmStates(w.winId()).contains(QLatin1String("_NET_WM_STATE_ABOVE")); }, 3000))
+        << wmStates(w.winId()).toStdString();
+    // Played to the end: the picture showed and the time went on to the last second.
+    int colours = 0;
+    QString lastTime;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            colours = std::max(colours, testenv::pictureColours(testenv::onScreen(w.picPlayer)));
+            if (w.myStatus == MPlayer::Playing)
+                lastTime = w.lblCurTime->text();
+            return w.myStatus == MPlayer::Stopped;
+        },
+        20000));
+    EXPECT_GT(colours, 8) << "no picture";
+    EXPECT_EQ(lastTime, QStringLiteral("00:02"));
+    EXPECT_EQ(w.lblFnName->text(), mdlMavrell::lng[txt::PlayingEnded]);
+
+    // Unticked, the window manager lets it go under others again.
+    w.mnuTopMost->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wmStates(w.winId()).contains(QLatin1String("_NET_WM_STATE_ABOVE")); }, 3000))
+        << wmStates(w.winId()).toStdString();
     unloadFrmPlayer();
 }

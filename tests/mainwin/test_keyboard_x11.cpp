@@ -1,0 +1,117 @@
+// The keyboard on a real X server without a window manager, where nobody hands it on:
+// the main window takes it when the program starts, and again when the options dialog
+// closes with Escape or Enter, so keys work without a click; Escape that closes a list
+// of the dialog leaves it in the list's box. Keys and clicks go through the X server.
+#include "mainwin/conversionwindow.h"
+
+#include "controls/orvextab.h"
+#include "mainwin/frmsplash.h"
+#include "support/windowmanager.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace conversiontest;
+
+namespace {
+
+// The window the X server sends the keys to.
+WId keyboardWindow()
+{
+    QString out;
+    if (!testenv::runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, &out))
+        return 0;
+    return out.trimmed().toULongLong();
+}
+
+bool hasTheKeyboard(const QWidget &w)
+{
+    return QTest::qWaitFor([&] { return keyboardWindow() == w.winId() && QGuiApplication::focusWindow() == w.windowHandle(); },
+                           3000);
+}
+
+void pressKey(const char *key)
+{
+    ASSERT_TRUE(testenv::runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(key)}));
+}
+
+bool clickAt(QPoint at)
+{
+    return testenv::runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+class MainWindowKeyboard : public Conversion {
+protected:
+    // The main window as the program starts it, with a source for the options dialog.
+    void start()
+    {
+        w->Form_Load();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        unloadFrmSplash();
+        pick(TargetMenu::ToAvi, 1, source("mpeg4.avi"));
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowKeyboard, AtTheStartAndAfterTheOptionsDialog)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // As the program starts: the splash first, the main window shown after it.
+    start();
+    EXPECT_TRUE(hasTheKeyboard(*w)) << keyboardWindow();
+
+    FrmOptions &dlg = frmOptions();
+    for (const char *key : {"Escape", "Return"}) {
+        SCOPED_TRACE(key);
+        w->cmdOpt_Click();
+        ASSERT_TRUE(dlg.isVisible());
+        ASSERT_TRUE(hasTheKeyboard(dlg));
+        pressKey(key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << "the key did not reach the dialog";
+        EXPECT_TRUE(hasTheKeyboard(*w)) << keyboardWindow();
+    }
+    EXPECT_TRUE(prompts.messages.isEmpty()) << s(prompts.lastText());
+}
+
+TEST_F(MainWindowKeyboard, EscapeThatClosesTheFrameRateListLeavesTheKeyboardInTheBox)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    start();
+    w->cmdOpt_Click();
+    FrmOptions &dlg = frmOptions();
+    ASSERT_TRUE(hasTheKeyboard(dlg));
+    dlg.tabMn->setTabNow(0);
+    QComboBox *fps = dlg.cboFps;
+    ASSERT_TRUE(fps->isEditable() && fps->isVisible());
+
+    // The list opens from its arrow or from the keyboard and closes with Escape; the
+    // keys typed next go on into the box, and the dialog stays with them.
+    for (const char *opener : {"arrow", "F4"}) {
+        SCOPED_TRACE(opener);
+        ASSERT_TRUE(clickAt(dlg.lblFpsStr->mapToGlobal(QPoint(4, 4))));  // the keyboard elsewhere first
+        if (QLatin1String(opener) == QLatin1String("arrow")) {
+            ASSERT_TRUE(clickAt(fps->mapToGlobal(QPoint(fps->width() - 6, fps->height() / 2))));
+        } else {
+            ASSERT_TRUE(clickAt(fps->lineEdit()->mapToGlobal(QPoint(5, 5))));
+            pressKey(opener);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fps->view()->isVisible(); }, 3000)) << "the list did not open";
+        pressKey("Escape");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fps->view()->isVisible(); }, 3000));
+        pressKey("ctrl+a");
+        pressKey("2");
+        pressKey("4");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fps->currentText() == QStringLiteral("24"); }, 3000))
+            << s(fps->currentText());
+        EXPECT_TRUE(dlg.isVisible());
+        fps->setCurrentIndex(0);
+    }
+    dlg.cmdOkCancel_Click(1);
+}
