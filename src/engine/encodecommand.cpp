@@ -324,14 +324,16 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         soundDelay = numbertext::Val(m.captured(1));
         static const QRegularExpression formatRe(QStringLiteral(" -lavfopts format=(\\w+)"));
         const QString format = formatRe.match(body).captured(1);
-        QString instead;
+        body.remove(m.capturedStart(), m.capturedLength());
         if (rewrite.isEmpty() && format == QLatin1String("avi") && soundDelay > 0) {
-            instead = soundDelayFilters(soundDelay, audio);
+            // After the mix to the job's channels, so that every channel is delayed.
+            static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
+            const auto mix = mixRe.match(body);
+            body.insert(mix.hasMatch() ? mix.capturedEnd() : m.capturedStart(), soundDelayFilters(soundDelay, audio));
             soundDelay = 0;
         } else if (rewrite.isEmpty()) {
             rewrite = QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + format;
         }
-        body.replace(m.capturedStart(), m.capturedLength(), instead);
     }
     const bool twoRuns = !rewrite.isEmpty();
 
