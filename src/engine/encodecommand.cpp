@@ -40,8 +40,9 @@ QString twolame(double kbits, int sampleRate)
     return QStringLiteral(" -oac twolame -twolameopts br=") + wholeNumber(rate);
 }
 
-// The second run of an MPEG program stream: tool 3 writes the target from tool 2's
-// intermediate with the kind's options (engine::ToolOptions::rewrite). A sound delay
+// The second run: tool 3 writes the target from tool 2's intermediate with the kind's
+// options (engine::ToolOptions::rewrite, the MPEG program streams) or, for a sound delay in
+// a kind without one, copying both streams into the container tool 2 wrote. A sound delay
 // (seconds, positive: the sound later) reads the intermediate twice, the picture from the
 // first input and the sound from the second, the later one's times moved on by the delay.
 QString rewriteStage(const QString &tool3, const QString &intermediate, const QString &options, const QString &dst,
