@@ -13,6 +13,7 @@
 #include "core/userprompts.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using namespace mdlMavrell;
@@ -39,11 +40,50 @@ QString twolame(double kbits, int sampleRate)
     return QStringLiteral(" -oac twolame -twolameopts br=") + wholeNumber(rate);
 }
 
-// The second run of an MPEG program stream: tool 3 writes the target from tool 2's
-// intermediate with the kind's options (engine::ToolOptions::rewrite).
-QString rewriteStage(const QString &tool3, const QString &intermediate, const QString &options, const QString &dst)
+// The second run: tool 3 writes the target from tool 2's intermediate with the kind's
+// options (engine::ToolOptions::rewrite, the MPEG program streams) or, for a sound delay in
+// a kind without one, copying both streams into the container tool 2 wrote. A sound delay
+// (seconds, positive: the sound later) reads the intermediate twice, the picture from the
+// first input and the sound from the second, the later one's times moved on by the delay.
+QString rewriteStage(const QString &tool3, const QString &intermediate, const QString &options, const QString &dst,
+                     double soundDelay)
 {
-    return tool3 + QStringLiteral(" -y -i ") + Quoted(intermediate) + options + QStringLiteral(" ") + Quoted(dst);
+    if (soundDelay == 0)
+        return tool3 + QStringLiteral(" -y -i ") + Quoted(intermediate) + options + QStringLiteral(" ") + Quoted(dst);
+    auto input = [&](double offset) {
+        return (offset > 0 ? QStringLiteral(" -itsoffset ") + numbertext::number(offset) : QString())
+               + QStringLiteral(" -i ") + Quoted(intermediate);
+    };
+    QString moved = options;
+    moved.replace(QStringLiteral(" -map 0:a"), QStringLiteral(" -map 1:a"));
+    return tool3 + QStringLiteral(" -y") + input(-soundDelay) + input(soundDelay) + moved + QStringLiteral(" ")
+           + Quoted(dst);
+}
+
+// The muxer's sound delay that an audio piece asks for (" -audio-delay <seconds>"): the
+// match, empty when it asks for none.
+QRegularExpressionMatch soundDelayIn(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(" -audio-delay (-?[0-9.]+)"));
+    return re.match(text);
+}
+
+// The sound delayed in the sound itself: the encoder's delay filter takes at most a second,
+// so a longer delay is a row of them. The last `seconds` of the sound are lost.
+QString soundDelayFilters(double seconds, const QString &audio)
+{
+    static const QRegularExpression channelsRe(QStringLiteral(" -channels (\\d+)"));
+    const auto m = channelsRe.match(audio);
+    const int channels = m.hasMatch() ? std::max(1, m.captured(1).toInt()) : 2;
+    QString out;
+    for (long long left = std::llround(seconds * 1000); left > 0; left -= 1000) {
+        const QString ms = numbertext::integer(std::min(left, 1000LL));
+        QStringList each;
+        for (int c = 0; c < channels; ++c)
+            each << ms;
+        out += QStringLiteral(" -af-add delay=") + each.join(QLatin1Char(':'));
+    }
+    return out;
 }
 
 // The sample rate an audio piece asks for with `option` (" -srate" for tool 2, " -ar"
@@ -273,8 +313,30 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         tail = harddup;
         break;
     }
-    const QString body = in.tool2 + fillOptions(options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
-    const bool twoRuns = !options->rewrite.isEmpty();
+    QString body = in.tool2 + fillOptions(options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
+    QString rewrite = options->rewrite;
+    // A sound delay: tool 2's own AVI muxer writes it into the file's header (the stream's
+    // start), which moves the sound's times against the picture's. Its general muxer
+    // ignores it: there tool 3 moves the later stream's times when it writes the target
+    // from tool 2's file, a second run where the kind has none. Tool 3's AVI muxer drops
+    // a sound's late start, so a later sound in such a file is delayed in the sound itself.
+    double soundDelay = 0;
+    if (const auto m = soundDelayIn(body); m.hasMatch() && body.contains(QLatin1String(" -of lavf"))) {
+        soundDelay = numbertext::Val(m.captured(1));
+        static const QRegularExpression formatRe(QStringLiteral(" -lavfopts format=(\\w+)"));
+        const QString format = formatRe.match(body).captured(1);
+        body.remove(m.capturedStart(), m.capturedLength());
+        if (rewrite.isEmpty() && format == QLatin1String("avi") && soundDelay > 0) {
+            // After the mix to the job's channels, so that every channel is delayed.
+            static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
+            const auto mix = mixRe.match(body);
+            body.insert(mix.hasMatch() ? mix.capturedEnd() : m.capturedStart(), soundDelayFilters(soundDelay, audio));
+            soundDelay = 0;
+        } else if (rewrite.isEmpty()) {
+            rewrite = QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + format;
+        }
+    }
+    const bool twoRuns = !rewrite.isEmpty();
 
     // This encoder's own AVI reader hands the decoder only every few pictures of many
     // AVI files (an AVI with sound written by tool 3, for one): the picture freezes.
@@ -303,7 +365,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (twoRuns) {
         b.intermediate = intermediatePath(in.dst);
         b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
-                    + QStringLiteral("\n") + rewriteStage(in.tool3, b.intermediate, options->rewrite, written);
+                    + QStringLiteral("\n") + rewriteStage(in.tool3, b.intermediate, rewrite, written, soundDelay);
     } else {
         b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + dst;
     }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -386,6 +387,38 @@ double clockShortfall(const QString &command, int sourceRate)
     return exact <= 1 ? 0 : 1 - std::floor(exact) / exact;
 }
 
+double soundOffset(const QString &command)
+{
+    const QStringList lines = command.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return 0;
+    const QStringList first = QProcess::splitCommand(lines.first());
+    const qsizetype at = first.indexOf(QLatin1String("-audio-delay"));
+    double offset = at >= 0 && at + 1 < first.size() ? first[at + 1].toDouble() : 0;
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        // Each input's offset, and the inputs the picture and the sound are taken from.
+        const QStringList words = QProcess::splitCommand(lines[n]);
+        QList<double> inputs;
+        double pending = 0;
+        int video = 0, audio = 0;
+        for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+            if (words[i] == QLatin1String("-itsoffset")) {
+                pending = words[++i].toDouble();
+            } else if (words[i] == QLatin1String("-i")) {
+                inputs << pending;
+                pending = 0;
+                ++i;
+            } else if (words[i] == QLatin1String("-map")) {
+                const QString map = words[++i];
+                (map.contains(QLatin1String(":a")) ? audio : video) = map.section(QLatin1Char(':'), 0, 0).toInt();
+            }
+        }
+        if (video < inputs.size() && audio < inputs.size())
+            offset += inputs[audio] - inputs[video];
+    }
+    return offset;
+}
+
 Verdict judge(const Spans &result, const Expectation &e)
 {
     Verdict v;
@@ -410,14 +443,18 @@ Verdict judge(const Spans &result, const Expectation &e)
     // A stream that starts later than the other in the source may start with it in the
     // result, its first picture (or silence) filling the gap: it is that much longer.
     const double gap = e.picture && e.sound ? e.sourceStartGap : 0;
+    // Of two streams of a wrong length the message names the one further from its length.
+    double worst = 0;
     auto judgeLength = [&](const Span &s, double sourceLength, double filling, int entry) {
         const double want = sourceLength >= 0 ? sourceLength : e.length;
         if (want > 0)
             v.percent = std::min(v.percent, float(std::clamp(s.length() * 100.0 / want, 0.0, 100.0)));
         const double shortBy = lengthTolerance + e.clockShare * want;
-        if (want > 0 && (s.length() < want - shortBy || s.length() > want + filling + lengthTolerance)
-            && v.message.isEmpty())
+        const double off = want > 0 ? std::fabs(s.length() / want - 1) : 0;
+        if (want > 0 && (s.length() < want - shortBy || s.length() > want + filling + lengthTolerance) && off > worst) {
+            worst = off;
             v.message = filled(entry, s.length(), want);
+        }
     };
     if (e.picture)
         judgeLength(result.video, e.sourcePictureLength, std::max(0.0, gap), txt::ResultPictureShort);
@@ -425,11 +462,13 @@ Verdict judge(const Spans &result, const Expectation &e)
         judgeLength(result.audio, e.sourceSoundLength, std::max(0.0, -gap), txt::ResultSoundShort);
     if (v.message.isEmpty() && e.picture && e.sound) {
         // Picture and sound start as far apart as in the source, or closer where the later
-        // one was filled, and end as far apart as there (together when the source is unknown).
-        const double startGap = result.video.start - result.audio.start;
+        // one was filled, and end as far apart as there (together when the source is unknown),
+        // once the job's own move of the sound is taken back.
+        const double startGap = result.video.start - result.audio.start + e.soundOffset;
+        const double endGap = result.video.end - result.audio.end + e.soundOffset;
         if (startGap < std::min(0.0, gap) - stepTolerance || startGap > std::max(0.0, gap) + stepTolerance)
             v.message = filled(txt::ResultStartsApart, result.video.start, result.audio.start);
-        else if (std::fabs(result.video.end - result.audio.end - e.sourceEndGap) > stepTolerance + e.clockShare * e.length)
+        else if (std::fabs(endGap - e.sourceEndGap) > stepTolerance + e.clockShare * e.length)
             v.message = filled(txt::ResultEndsApart, result.video.end, result.audio.end);
         else if (e.inFileOrder && result.fileOrderGap > fileOrderTolerance)
             v.message = filled(txt::ResultBadlyInterleaved, result.fileOrderGap, 0);

@@ -107,6 +107,9 @@ struct Expectation {
     // The share of its length by which the result's clock may run short of its sound, and
     // the picture kept in step with that clock (see clockShortfall).
     double clockShare = 0;
+    // Seconds by which the job moves the sound's times after the picture's (see soundOffset):
+    // picture and sound start and end that much further apart than in the source.
+    double soundOffset = 0;
 };
 
 // How far a stream may fall short of (or run past) what it is to hold, whatever its
@@ -132,6 +135,11 @@ constexpr double shapeTolerance = 0.02;
 // step with that clock by dropping a frame now and then. sourceRate: the sample rate when
 // the command gives none.
 double clockShortfall(const QString &command, int sourceRate);
+
+// The seconds by which the command moves the sound's times after the picture's (negative:
+// the picture's after the sound's): tool 2's own AVI muxer by "-audio-delay", tool 3 by
+// "-itsoffset" on the input it takes the sound or the picture from.
+double soundOffset(const QString &command);
 
 struct Verdict {
     bool ok = false;

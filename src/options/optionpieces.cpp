@@ -64,20 +64,22 @@ QString audioPiece(const OptionsForm &f)
     if (isAudioTarget(jobstate::jobSettings))
         return QStringLiteral(" -ac 2 -ar ") + rate;
     if (f.optAudio[0].value) {
-        // The tool's delay is the picture's against the sound: sound later is a negative value.
-        const QString delay = num(-numbertext::Val(f.txtAudioDelay.text));
-        QString piece;
+        // The sound's delay against the picture: later for a positive value, earlier for a
+        // negative one. The encoder's own delay while encoding ("-delay") writes a few frames
+        // and stops; its muxer's delay moves the streams' times instead (the encode command
+        // turns it into what the target's muxer takes, encodecommand::build).
+        const double seconds = numbertext::Val(f.txtAudioDelay.text);
+        QString piece = seconds != 0 ? QStringLiteral(" -audio-delay ") + num(seconds) : QString();
         const engine::TargetKind *kind = engine::targetKindOf(jobstate::jobSettings);
         const bool copiesBoth = kind && (kind->family == engine::TargetFamily::Cut || kind->family == engine::TargetFamily::Repair);
         if (copiesBoth && jobstate::jobSettings.targetExt == QLatin1String("wmv")) {
             // A source whose channels or rate the probe did not find keeps the usual values.
             const QString channels = jobstate::sourceInfo.srcAudioChannels > 0 ? integer(jobstate::sourceInfo.srcAudioChannels) : QStringLiteral("2");
             const QString srate = jobstate::sourceInfo.srcAudioRate > 0 ? integer(jobstate::sourceInfo.srcAudioRate) : rate;
-            piece = QStringLiteral(" -delay ") + delay + QStringLiteral(" -channels ") + channels
-                    + QStringLiteral(" -srate ") + srate + QStringLiteral(" -af-add channels=") + channels;
+            piece += QStringLiteral(" -channels ") + channels + QStringLiteral(" -srate ") + srate
+                     + QStringLiteral(" -af-add channels=") + channels;
         } else {
-            piece = QStringLiteral(" -delay ") + delay + QStringLiteral(" -channels 2 -srate ") + rate
-                    + QStringLiteral(" -af-add channels=2");
+            piece += QStringLiteral(" -channels 2 -srate ") + rate + QStringLiteral(" -af-add channels=2");
         }
         if (f.chkAudioVolnorm.value == 1)
             piece += QStringLiteral(" -af-add volnorm");
@@ -181,8 +183,11 @@ PicturePieces pictureFilters(const OptionsForm &f, int outW, int outH)
     const QString shrunk = QStringLiteral(" -vf-add scale=")
                            + integer(Clamp(toInt(double(outW) - L - R), 8, outW)) + ':'
                            + integer(Clamp(toInt(double(outH) - T - B), 8, outH));
+    // The scaler hands a picture of unchanged size to the border filter in pieces drawn
+    // straight into its frame, and the first bytes of the frame's V plane stay 0: a green
+    // stripe at the top left. A neutral eq2 between them takes the scaler's picture first.
     auto expand = [&](int ew, int eh) {
-        return QStringLiteral("expand=") + integer(ew) + ':' + integer(eh) + ':' + integer(L) + ':' + integer(T)
+        return QStringLiteral("eq2,expand=") + integer(ew) + ':' + integer(eh) + ':' + integer(L) + ':' + integer(T)
                + QStringLiteral(":1");
     };
 

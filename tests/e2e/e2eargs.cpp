@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <algorithm>
 #include <utility>
 
 namespace e2e {
@@ -12,7 +13,7 @@ bool Args::anySetting() const
 {
     return !size.isEmpty() || !width.isEmpty() || !height.isEmpty() || !fps.isEmpty() || !videoBitrate.isEmpty()
            || !audioBitrate.isEmpty() || !sampleRate.isEmpty() || !start.isEmpty() || !end.isEmpty()
-           || volume.has_value() || noSound || !subtitle.isEmpty();
+           || volume.has_value() || noSound || !subtitle.isEmpty() || !audioDelay.isEmpty() || !borders.isEmpty();
 }
 
 namespace {
@@ -60,8 +61,10 @@ ParseResult parseArgs(const QStringList &arguments)
                              volume = valued("volume"), subtitle = valued("subtitle"),
                              stopAfter = valued("stop-after"), display = valued("display"),
                              programFolder = valued("program-folder");
+    const QCommandLineOption audioDelay = valued("audio-delay"), borders = valued("borders");
     parser.addOptions({help, options, noSound, caption, answer, size, width, height, fps, vbitrate, abitrate,
                        samplerate, start, end, volume, subtitle, stopAfter, display, programFolder});
+    parser.addOptions({audioDelay, borders});
     if (!parser.parse(QStringList{QStringLiteral("mavrell-e2e")} + arguments))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
@@ -112,6 +115,18 @@ ParseResult parseArgs(const QStringList &arguments)
         if (db < -100 || db > 100)
             return fail(QStringLiteral("--volume lies between -100 and 100"));
         a.volume = db;
+    }
+    if (parser.isSet(audioDelay)) {
+        a.audioDelay = parser.value(audioDelay);
+        const bool negative = a.audioDelay.startsWith('-');
+        if (!isNumber(negative ? a.audioDelay.mid(1) : a.audioDelay))
+            return fail(QStringLiteral("--audio-delay takes seconds, not \"") + a.audioDelay + '"');
+    }
+    if (parser.isSet(borders)) {
+        a.borders = parser.value(borders).split(',');
+        if (a.borders.size() != 4 || !std::all_of(a.borders.cbegin(), a.borders.cend(), [](const QString &b) { return isWholeNumber(b, false); }))
+            return fail(QStringLiteral("--borders takes four whole numbers of pixels: TOP,BOTTOM,LEFT,RIGHT, not \"")
+                        + parser.value(borders) + '"');
     }
     a.subtitle = parser.value(subtitle);
     if (parser.isSet(stopAfter)) {
@@ -171,6 +186,8 @@ QString helpText()
         "  --end TIME          end mark, hh:mm:ss.s\n"
         "  --volume DB         volume change in dB (-100..100), in the adjuster's 2 dB steps\n"
         "  --no-sound          no sound in the target\n"
+        "  --audio-delay SECS  the sound's delay against the picture (negative: earlier)\n"
+        "  --borders T,B,L,R   black borders in pixels: top, bottom, left, right\n"
         "  --subtitle FILE     burn in this subtitle file\n"
         "  --stop-after SECS   press Stop this many seconds after the encode button\n"
         "  --display NAME      run on this X display instead of offscreen\n"

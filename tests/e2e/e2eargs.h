@@ -25,6 +25,8 @@ struct Args {
     QString start, end;  // hh:mm:ss.s
     std::optional<int> volume;  // dB
     bool noSound = false;
+    QString audioDelay;    // seconds, as typed into the delay box
+    QStringList borders;   // top, bottom, left, right in pixels; empty: not set
     QString subtitle;
 
     QStringList answers;  // "yes", "no", "ok", "cancel", in the order of the questions

@@ -324,6 +324,11 @@ QString applySettings(FrmOptions &o, const Args &a)
     if (!a.sampleRate.isEmpty()
         && failed(chooseInList(o.cboAudioSample, a.sampleRate, QStringLiteral("cboAudioSample"))))
         return p;
+    if (!a.audioDelay.isEmpty() && failed(typeBox(o.txtAudioDelay, a.audioDelay, QStringLiteral("txtAudioDelay"), false)))
+        return p;
+    for (int i = 0; i < a.borders.size() && i < 4; ++i)
+        if (failed(typeBox(o.txtExpand[i], a.borders[i], QStringLiteral("txtExpand(%1)").arg(i), false)))
+            return p;
     if (a.volume) {
         // The adjuster moves 2 dB a click.
         const int clicks = (std::abs(*a.volume) + 1) / 2;

@@ -89,6 +89,7 @@ help)
     run 0 --help
     for option in --caption --answer --options --size --width --height --fps --vbitrate \
         --abitrate --samplerate --start --end --volume --no-sound --subtitle --stop-after \
+        --audio-delay --borders \
         --display --program-folder --help; do
         grep -q -- "$option" "$work/out" || fail "--help does not list $option"
     done
@@ -152,6 +153,19 @@ settings)
     [ -z "$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$target")" ] \
         || fail "the target has sound"
     grep -q '^cmd: .* -sub "'"$work"'/字幕 sub.srt"' "$work/out" || fail "no subtitle in the command"
+    ;;
+delayborders)
+    # A sound earlier by half a second and borders left and right, typed into the options
+    # dialog: MPEG-2 with its picture's times moved on in the second run, 32 pixels wider.
+    clip src.avi 3 320x240 -c:v mpeg4 -c:a libmp3lame -ac 2
+    run 0 --answer ok,cancel --width 320 --height 240 --audio-delay -0.5 --borders 0,0,16,16 \
+        mnuSrcIsFileToMpg 4 "$work/src.avi"
+    expect_result success
+    check_target mpeg mpeg2video mp2 3.5
+    [ "$(ffprobe -v error -select_streams v:0 -show_entries stream=width -of default=nw=1:nk=1 "$(line target)")" = 352 ] \
+        || fail "picture not 352 pixels wide"
+    grep -q '^cmd: .*expand=352:240:16:0' "$work/out" || fail "no borders in the command"
+    grep -q '^cmd: .*-itsoffset 0.5 -i' "$work/out" || fail "the picture's times are not moved"
     ;;
 cut)
     clip src.avi 3 320x240 -c:v mpeg4 -g 5 -c:a libmp3lame -ac 2

@@ -33,6 +33,12 @@ TEST(E2eArgs, ItemSourceAndSettings)
     EXPECT_DOUBLE_EQ(r.args.stopAfter, 1.5);
     EXPECT_EQ(r.args.programFolder, "/tmp/p");
 
+    r = parse("--audio-delay -0.5 --borders 0,0,16,16 mnuSrcIsFileToMpeg 2 /tmp/a.avi");
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.args.audioDelay, "-0.5");
+    EXPECT_EQ(r.args.borders, QStringList({"0", "0", "16", "16"}));
+    EXPECT_TRUE(r.args.openOptions);
+
     EXPECT_TRUE(parse("--help").args.help);
 }
 
@@ -53,6 +59,10 @@ TEST(E2eArgs, BadCommandLinesAreRefused)
         "--stop-after mnuSrcIsFileToAvi 1 a.avi",    // value swallowed, positionals short
         "--frobnicate 1 mnuSrcIsFileToAvi 1 a.avi",
         "mnuSrcIsFileToAvi 1 a.avi --subtitle",      // value missing at the end
+        "--audio-delay 0,5 mnuSrcIsFileToAvi 1 a.avi",
+        "--audio-delay --0.5 mnuSrcIsFileToAvi 1 a.avi",
+        "--borders 16,16 mnuSrcIsFileToAvi 1 a.avi",   // four sides
+        "--borders 0,0,-16,16 mnuSrcIsFileToAvi 1 a.avi",
     };
     for (const char *line : lines)
         EXPECT_FALSE(parse(QString::fromLatin1(line)).error.isEmpty()) << line;
@@ -63,7 +73,7 @@ TEST(E2eArgs, HelpNamesEveryOption)
     const QString help = helpText();
     for (const char *option : {"--caption", "--answer", "--options", "--size", "--width", "--height", "--fps",
                                "--vbitrate", "--abitrate", "--samplerate", "--start", "--end", "--volume",
-                               "--no-sound", "--subtitle", "--stop-after", "--display", "--program-folder", "--help"})
+                               "--no-sound", "--audio-delay", "--borders", "--subtitle", "--stop-after", "--display", "--program-folder", "--help"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 

@@ -216,8 +216,8 @@ TEST_F(EncodeFlow, ShortResultOfACleanExitIsAFailureWithTheRetry)
     EXPECT_EQ(prompts.messages[0].text, lng[txt::SyncNotPossibleRetry]);
     const QString report = prompts.messages[1].text;
     EXPECT_TRUE(report.startsWith(dst + "\r\n\r\nThe result holds 0.")) << report.toStdString();
-    // Against the source's own 20 s of picture.
-    EXPECT_TRUE(report.contains(QRegularExpression("s of picture, but 20\\.[01] s were to be converted\\.\r\n\r\nConvert failed")))
+    // Against the source's own 20 s (both streams are short: the one that holds least is named).
+    EXPECT_TRUE(report.contains(QRegularExpression("s of (picture|sound), but 20\\.[01] s were to be converted\\.\r\n\r\nConvert failed")))
         << report.toStdString();
     EXPECT_FALSE(window.progress.contains(100));
     EXPECT_TRUE(window.played.isEmpty());

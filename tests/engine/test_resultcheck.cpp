@@ -201,6 +201,7 @@ TEST(ResultCheck, VerdictOnTheJobsStreamsLengthAndStep)
         int entry;  // 0: ok
         float percent;
         double clockShare = 0;
+        double soundOffset = 0;
     } cases[] = {
         {"whole and in step", span(0.54, 4.5), span(0.5, 4.55), true, true, 4, 0, 100},
         {"MPEG start offset, sound 0.12 s longer", span(0.53, 4.47), span(0.5, 4.59), true, true, 4, 0, 100},
@@ -227,6 +228,14 @@ TEST(ResultCheck, VerdictOnTheJobsStreamsLengthAndStep)
          0, 100, 0.00145},
         {"the same without the encoder's WMA", span(0, 600), span(0, 599.13), true, true, 600, 284, 99.9f},
         {"sound short beyond tolerance", span(0, 4), span(0, 2.5), true, true, 4, 284, 62.5f},
+        // Both short: the message names the stream that holds least of its length.
+        {"a sound of 0.08 s beside a picture 0.56 s short", span(0, 7.44), span(0, 0.08), true, true, 8, 284, 1},
+        {"a picture of 2 s beside a sound 0.5 s short", span(0, 2), span(0, 7.5), true, true, 8, 283, 25},
+        // A sound delay moves the sound's times: start and end apart by that much.
+        {"sound moved 0.5 s later by the job", span(0, 4), span(0.5, 4.5), true, true, 4, 0, 100, 0, 0.5},
+        {"the same sound where the job moves nothing", span(0, 4), span(0.5, 4.5), true, true, 4, 285, 100},
+        {"picture moved 0.5 s later", span(0.5, 4.5), span(0, 4), true, true, 4, 0, 100, 0, -0.5},
+        {"picture moved later where the sound was to be", span(0.5, 4.5), span(0, 4), true, true, 4, 285, 100, 0, 0.5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,6 +248,7 @@ TEST(ResultCheck, VerdictOnTheJobsStreamsLengthAndStep)
         e.picture = c.picture;
         e.sound = c.sound;
         e.clockShare = c.clockShare;
+        e.soundOffset = c.soundOffset;
         const Verdict v = judge(r, e);
         EXPECT_EQ(v.ok, c.entry == 0);
         EXPECT_NEAR(v.percent, c.percent, 0.5f);
@@ -324,6 +334,29 @@ TEST(ResultCheck, ClockOfTheEncodersWmaSound)
     };
     for (const Case &c : cases)
         EXPECT_NEAR(clockShortfall(c.command, c.sourceRate), c.share, 1e-5) << c.command.toStdString();
+}
+
+// How far a command moves the sound's times after the picture's: the encoder's AVI
+// muxer by its header delay, tool 3 by an offset on the input the sound or picture is
+// taken from.
+TEST(ResultCheck, SoundOffsetOfACommand)
+{
+    const QString tool2 = QStringLiteral("/p/OrvexRes2 -noodml -ovc lavc -oac mp3lame%1 \"/v/a -i b.avi\" -o \"/v/out.avi\"");
+    const QString twoRuns = QStringLiteral("/p/OrvexRes2 -ovc lavc -of lavf -lavfopts format=asf \"/v/in.avi\" -o \"/v/x.vob\"\n"
+                                           "/p/OrvexRes3 -y%1 -i \"/v/x -i .vob\"%2 -i \"/v/x -i .vob\" -map 0:v -map %3 "
+                                           "-c copy -f asf \"/v/out.wmv\"");
+    const std::pair<QString, double> cases[] = {
+        {tool2.arg(QString()), 0},
+        {tool2.arg(QStringLiteral(" -audio-delay 0.5")), 0.5},
+        {tool2.arg(QStringLiteral(" -audio-delay -1.25")), -1.25},
+        {twoRuns.arg(QString(), QStringLiteral(" -itsoffset 0.5"), QStringLiteral("1:a?")), 0.5},
+        {twoRuns.arg(QStringLiteral(" -itsoffset 0.5"), QString(), QStringLiteral("1:a?")), -0.5},
+        // The sound taken from the first input, not the moved one.
+        {twoRuns.arg(QString(), QStringLiteral(" -itsoffset 0.5"), QStringLiteral("0:a?")), 0},
+        {QStringLiteral("/p/OrvexRes3 -y -i \"/v/x.vob\" -map 0:v -map 0:a? -c copy -f vob \"/v/out.mpg\""), 0},
+    };
+    for (const auto &[command, offset] : cases)
+        EXPECT_DOUBLE_EQ(soundOffset(command), offset) << command.toStdString();
 }
 
 TEST(ResultCheck, SourceSideStretchesAreWhatTheJobIsToGive)

@@ -217,7 +217,7 @@ TEST_F(FrmOptionsTest, TargetListsPerFamily)
         EXPECT_EQ(dlg->txtSize[0]->isEnabled(), c.sizeBoxesEnabled);
         EXPECT_EQ(dlg->lblFormatStr->text(), lng[txt::TargetFormatIs] + QStringLiteral(" AVI"));
         // The audio piece follows the page as the preset left it.
-        EXPECT_TRUE(jobstate::jobSettings.audioOpts.startsWith(QLatin1String(" -delay 0 -channels 2 -srate "))) << jobstate::jobSettings.audioOpts.toStdString();
+        EXPECT_TRUE(jobstate::jobSettings.audioOpts.startsWith(QLatin1String(" -channels 2 -srate "))) << jobstate::jobSettings.audioOpts.toStdString();
     }
 }
 
@@ -302,7 +302,7 @@ TEST_F(FrmOptionsTest, OkWritesThePiecesOfTheJob)
     };
     const std::vector<Case> cases{
         {"plain", [](FrmOptions *) {}, " -vf-add scale=640:480", "", "", "",
-         " -delay 0 -channels 2 -srate 22050 -af-add channels=2", 640, 480},
+         " -channels 2 -srate 22050 -af-add channels=2", 640, 480},
         {"turned, hue, louder, delayed sound",
          [](FrmOptions *d) {
              d->cboRotate->setCurrentIndex(4);
@@ -313,7 +313,7 @@ TEST_F(FrmOptionsTest, OkWritesThePiecesOfTheJob)
              d->chkAudioVolnorm->setChecked(true);
          },
          " -vf-add scale=640:480", " -vf-add rotate=1", " -vf-add hue=7:1", " -af-add volume=6",
-         " -delay -0.5 -channels 2 -srate 44100 -af-add channels=2 -af-add volnorm", 480, 640},
+         " -audio-delay 0.5 -channels 2 -srate 44100 -af-add channels=2 -af-add volnorm", 480, 640},
         {"side borders, mirrored, less saturated, no sound",
          [](FrmOptions *d) {
              d->txtExpand[2]->setText(QStringLiteral("8"));
@@ -323,7 +323,7 @@ TEST_F(FrmOptionsTest, OkWritesThePiecesOfTheJob)
              clickTimes(d->imgBrightness[1], 10);
              QTest::mouseClick(d->optAudio[1], Qt::LeftButton, {}, QPoint(4, 4));
          },
-         " -vf-add scale=640:480,expand=656:480:8:0:1", " -vf-add mirror", " -vf-add eq2=1:1:0:0.5 -vf-add eq=20:0", "",
+         " -vf-add scale=640:480,eq2,expand=656:480:8:0:1", " -vf-add mirror", " -vf-add eq2=1:1:0:0.5 -vf-add eq=20:0", "",
          " -nosound", 656, 480},
     };
     for (const Case &c : cases) {

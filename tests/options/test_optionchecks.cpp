@@ -55,7 +55,7 @@ protected:
         jobstate::jobSettings.videoBitrateText = f.cboVideoBitrate.text;
         jobstate::jobSettings.audioBitrateText = f.cboAudioBitrate.text;
         jobstate::jobSettings.scaleFilter = " -vf-add scale=640:480";
-        jobstate::jobSettings.audioOpts = " -delay 0 -channels 2 -srate 44100 -af-add channels=2";
+        jobstate::jobSettings.audioOpts = " -channels 2 -srate 44100 -af-add channels=2";
         takeSnapshot(f);  // the settings command shows the dialog
     }
 
@@ -169,7 +169,7 @@ TEST_F(OptionChecks, RejectedOkStoresNothingAndCancelGoesBack)
     EXPECT_EQ(jobstate::jobSettings.videoBitrateText, "1152 (medium quality)");
     EXPECT_EQ(jobstate::jobSettings.outWidth, 640);
     EXPECT_EQ(jobstate::jobSettings.outHeight, 480);
-    EXPECT_EQ(jobstate::jobSettings.audioOpts, " -delay 0 -channels 2 -srate 44100 -af-add channels=2");
+    EXPECT_EQ(jobstate::jobSettings.audioOpts, " -channels 2 -srate 44100 -af-add channels=2");
     EXPECT_EQ(f.cboFps.tag, "0");
 
     cancelClicked(f);
@@ -224,14 +224,14 @@ TEST_F(OptionChecks, AcceptedOkWritesEveryPiece)
     EXPECT_EQ(f.cboFps.tag, "-1");
     EXPECT_EQ(jobstate::jobSettings.outWidth, 352);
     EXPECT_EQ(jobstate::jobSettings.outHeight, 288);
-    EXPECT_EQ(jobstate::jobSettings.scaleFilter, " -vf-add scale=352:288,expand=352:295:0:7:1");
+    EXPECT_EQ(jobstate::jobSettings.scaleFilter, " -vf-add scale=352:288,eq2,expand=352:295:0:7:1");
     EXPECT_EQ(ok.summaryWidth, 352);
     EXPECT_EQ(ok.summaryHeight, 295);
     EXPECT_EQ(jobstate::jobSettings.rotateFilter, " -vf-add rotate=1");
     EXPECT_EQ(jobstate::jobSettings.encodeVolumeOpt, " -af-add volume=6");
     EXPECT_EQ(jobstate::jobSettings.colorFilter, " -vf-add hue=90:1");
     EXPECT_TRUE(jobstate::jobSettings.subtitleOpts.startsWith(" -sub \"" + sub + "\""));
-    EXPECT_EQ(jobstate::jobSettings.audioOpts, " -delay 0 -channels 2 -srate 44100 -af-add channels=2");
+    EXPECT_EQ(jobstate::jobSettings.audioOpts, " -channels 2 -srate 44100 -af-add channels=2");
     EXPECT_EQ(jobstate::jobSettings.markIn, 5.0f);
     EXPECT_EQ(jobstate::jobSettings.markOut, 65.5f);
     EXPECT_FALSE(ok.marksCleared);

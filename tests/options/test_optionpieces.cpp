@@ -50,16 +50,16 @@ TEST_F(OptionPieces, AudioPieces)
         const char *piece;
     };
     const Case cases[] = {
-        {"XviD", "avi", false, true, "0.5", 0, 2, 44100, " -delay -0.5 -channels 2 -srate 44100 -af-add channels=2"},
+        {"XviD", "avi", false, true, "0.5", 0, 2, 44100, " -audio-delay 0.5 -channels 2 -srate 44100 -af-add channels=2"},
         {"XviD", "avi", false, true, "0.5", 1, 2, 44100,
-         " -delay -0.5 -channels 2 -srate 44100 -af-add channels=2 -af-add volnorm"},
-        {"onlyCut", "wmv", false, true, "1.5", 0, 1, 22050, " -delay -1.5 -channels 1 -srate 22050 -af-add channels=1"},
-        {"onlyFix", "wmv", false, true, "-2", 0, 0, 0, " -delay 2 -channels 2 -srate 44100 -af-add channels=2"},
-        {"onlyCut", "avi", false, true, "0", 0, 1, 22050, " -delay 0 -channels 2 -srate 44100 -af-add channels=2"},
+         " -audio-delay 0.5 -channels 2 -srate 44100 -af-add channels=2 -af-add volnorm"},
+        {"onlyCut", "wmv", false, true, "1.5", 0, 1, 22050, " -audio-delay 1.5 -channels 1 -srate 22050 -af-add channels=1"},
+        {"onlyFix", "wmv", false, true, "-2", 0, 0, 0, " -audio-delay -2 -channels 2 -srate 44100 -af-add channels=2"},
+        {"onlyCut", "avi", false, true, "0", 0, 1, 22050, " -channels 2 -srate 44100 -af-add channels=2"},
         {"Sound MP3", "mp3", true, true, "3", 1, 2, 44100, " -ac 2 -ar 44100"},
         {"XviD", "avi", false, false, "3", 1, 2, 44100, " -nosound"},
-        {"XviD", "avi", false, true, "1.2.3", 0, 2, 44100, " -delay -1.2 -channels 2 -srate 44100 -af-add channels=2"},
-        {"XviD", "avi", false, true, "-", 0, 2, 44100, " -delay 0 -channels 2 -srate 44100 -af-add channels=2"},
+        {"XviD", "avi", false, true, "1.2.3", 0, 2, 44100, " -audio-delay 1.2 -channels 2 -srate 44100 -af-add channels=2"},
+        {"XviD", "avi", false, true, "-", 0, 2, 44100, " -channels 2 -srate 44100 -af-add channels=2"},
     };
     f.cboAudioSample.select(5);  // 44100
     for (const Case &k : cases) {
@@ -211,20 +211,20 @@ TEST_F(OptionPieces, PicturePieces)
         {"XviD", 640, 480, 640, 480, 0, 0, 0, 0, false, false, 0, 0, 0, 0, "", "",
          " -vf-add scale=640:480", 640, 480, {}},
         {"XviD", 640, 480, 640, 480, 0, 0, 8, 8, false, false, 0, 0, 0, 0, "", "",
-         " -vf-add scale=640:480,expand=656:480:8:0:1", 656, 480, {}},
+         " -vf-add scale=640:480,eq2,expand=656:480:8:0:1", 656, 480, {}},
         {"VCD", 640, 480, 352, 240, 10, 10, 0, 0, false, false, 0, 0, 0, 0, "", "",
-         " -vf-add scale=352:220,expand=352:240:0:10:1", 352, 240, {}},
+         " -vf-add scale=352:220,eq2,expand=352:240:0:10:1", 352, 240, {}},
         {"VCD", 640, 480, 352, 240, 0, 0, 200, 200, false, false, 0, 0, 0, 0, "", "",
-         " -vf-add scale=8:240,expand=352:240:200:0:1", 352, 240, {}},
+         " -vf-add scale=8:240,eq2,expand=352:240:200:0:1", 352, 240, {}},
         {"XviD", 640, 480, 352, 288, 0, 0, 0, 0, true, true, 10, 21, 101, 60, "352", "288",
          " -vf-add crop=202:120:20:42 -vf-add scale=352:288", 352, 288, {1, 10, 21, 111, 81, 0}},
         {"XviD", 640, 480, 320, 240, 0, 0, 0, 0, true, false, 5, 7, 101, 51, "320", "240",
          " -vf-add scale=320:240 -vf-add crop=102:52:5:7", 102, 52, {1, 5, 7, 106, 58, 0}},
         {"XviD", 640, 480, 352, 288, 4, 4, 0, 0, true, true, 10, 21, 101, 60, "352", "288",
-         " -vf-add crop=202:120:20:42 -vf-add scale=352:288 -vf-add expand=352:296:0:4:1", 352, 296,
+         " -vf-add crop=202:120:20:42 -vf-add scale=352:288 -vf-add eq2,expand=352:296:0:4:1", 352, 296,
          {1, 10, 21, 111, 81, 0}},
         {"DVD", 640, 480, 720, 480, 0, 0, 16, 16, true, false, 5, 7, 101, 51, "320", "240",
-         " -vf-add scale=688:480 -vf-add crop=102:52:5:7 -vf-add expand=720:480:16:0:1", 720, 480,
+         " -vf-add scale=688:480 -vf-add crop=102:52:5:7 -vf-add eq2,expand=720:480:16:0:1", 720, 480,
          {1, 5, 7, 106, 58, 0}},
     };
     for (const Case &k : cases) {

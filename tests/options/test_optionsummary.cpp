@@ -38,7 +38,7 @@ protected:
         jobstate::jobSettings.fpsText = lng[txt::SameAsSource];
         jobstate::jobSettings.rotateFilter = " -vf-add rotate=1";
         jobstate::jobSettings.scaleFilter = " -vf-add scale=640:480";
-        jobstate::jobSettings.audioOpts = " -delay 0 -channels 2 -srate 44100 -af-add channels=2 -af-add volnorm";
+        jobstate::jobSettings.audioOpts = " -channels 2 -srate 44100 -af-add channels=2 -af-add volnorm";
         f.lblBrightness.tag = "-2.5";
         f.lblVolume.tag = "6";
     }
