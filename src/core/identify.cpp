@@ -191,4 +191,14 @@ QString readerPiece(const QString &demuxer)
     return demuxer == QLatin1String("mpegps") ? QStringLiteral(" -ni") : QString();
 }
 
+QString turnPiece(int clockwiseDegrees)
+{
+    switch (clockwiseDegrees) {
+    case 90: return QStringLiteral(" -vf-add rotate=1");
+    case 180: return QStringLiteral(" -vf-add flip,mirror");
+    case 270: return QStringLiteral(" -vf-add rotate=2");
+    default: return {};
+    }
+}
+
 } // namespace identify

@@ -55,4 +55,10 @@ VideoStatus lastVideoStatus(const QString &text);
 // sound come whole. " -ni" for "mpegps", "" for every other demuxer.
 QString readerPiece(const QString &demuxer);
 
+// The picture filter that turns a source's stored picture the way players show it (see
+// SourceInfo::srcTurn), for tools 1 and 2, which read no display matrix: " -vf-add rotate=1"
+// for 90 degrees clockwise, " -vf-add rotate=2" for 270, " -vf-add flip,mirror" for 180; ""
+// for none. It goes ahead of every other picture filter, which work on the picture as shown.
+QString turnPiece(int clockwiseDegrees);
+
 } // namespace identify

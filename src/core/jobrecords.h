@@ -11,11 +11,13 @@ namespace jobrecords {
 
 // What the probe found out about the source.
 struct SourceInfo {
-    int srcWidth = 0;          // 0 = no picture
+    int srcWidth = 0;          // 0 = no picture; the size as players show it (after srcTurn)
     int srcHeight = 0;
     float srcLength = 0;       // seconds; 0 = no length found (source refused)
     float srcFps = 0;          // 0 when there is no picture
     float srcAspect = 0;       // the picture's shape as shown (width / height); 0 = not known
+    int srcTurn = 0;           // degrees clockwise (0, 90, 180, 270) players turn the stored picture
+                               // by, as the file's display matrix says; tools 1 and 2 ignore it
     float srcStartTime = 0;    // stream start offset (ASF), subtracted from tool times
     int gifFrames = 0;         // frames of a GIF source (1 = still), else 0
     QString srcDemuxer;        // lower case; "audio" marks an audio-only source

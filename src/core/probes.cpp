@@ -78,6 +78,47 @@ void ProbeByTool3(const QString &file, float &duration, float &start, float &fps
     ParseTool3Info(cmdoutput::GetCmdOutput(cmd, false), duration, start, fps);
 }
 
+int ParseTool3Turn(const QString &output)
+{
+    // Only the side data of the first video stream counts: its block runs from the
+    // stream's line to the next stream's, and its side data follow its tags, so a tag
+    // (or a file name) holding the words is never read as the matrix.
+    const QStringList lines = output.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+    static const QRegularExpression rotation(QStringLiteral("^displaymatrix: rotation of (-?\\d+(?:\\.\\d+)?) degrees"));
+    bool inVideo = false, inSideData = false;
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("Stream #"))) {
+            if (inVideo)
+                break;
+            inVideo = line.contains(QLatin1String(": Video:"));
+            continue;
+        }
+        if (!inVideo)
+            continue;
+        if (line == QLatin1String("Side data:")) {
+            inSideData = true;
+            continue;
+        }
+        const auto m = rotation.match(line);
+        if (inSideData && m.hasMatch()) {
+            const double anticlockwise = m.captured(1).toDouble();
+            const double quarters = std::round(-anticlockwise / 90);
+            if (std::fabs(-anticlockwise - quarters * 90) > 1)
+                return 0;
+            return int((long(quarters) % 4 + 4) % 4) * 90;
+        }
+    }
+    return 0;
+}
+
+int TurnByTool3(const QString &file)
+{
+    if (!ToolExists(3) || !Quotable(file))
+        return 0;
+    return ParseTool3Turn(cmdoutput::GetCmdOutput(ToolPath(3) + QStringLiteral(" -i ") + Quoted(file), false));
+}
+
 void GetMciInfo(const QString &file, float &length, float &fps)
 {
     QCoreApplication::processEvents();

@@ -17,6 +17,15 @@ void ProbeByTool3(const QString &file, float &duration, float &start, float &fps
 // The tool-3 output read as ProbeByTool3 reads it (the text is what "tool3 -i" printed).
 void ParseTool3Info(const QString &output, float &duration, float &start, float &fps);
 
+// The turn players give the picture of the file's first video stream: the display matrix
+// tool 3 describes among that stream's side data ("displaymatrix: rotation of -90.00
+// degrees", counted anticlockwise) as degrees clockwise, 0, 90, 180 or 270. 0 when it
+// names none, or an angle that is no quarter turn. Nothing runs for a missing tool 3 or
+// a path that cannot be quoted.
+int TurnByTool3(const QString &file);
+// The turn as TurnByTool3 reads it from the text "tool3 -i" printed.
+int ParseTool3Turn(const QString &output);
+
 // Sends the five MCI strings for file: length in seconds and frame rate written only
 // when the file could be opened; a status the device cannot answer writes 0.
 void GetMciInfo(const QString &file, float &length, float &fps);

@@ -299,7 +299,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                                                     : QString();
         // The shape the picture is to show, told after every filter that sizes or turns it.
         const QString shape = pictureshape::piece(pictureshape::shapeFor(s, j));
-        tail = rangeOpts + j.colorFilter + j.scaleFilter + j.rotateFilter + j.subtitleOpts + audio
+        // The source's own turn comes first: the other filters were chosen on the picture
+        // as it is shown (its size, the crop, the user's own turn).
+        tail = rangeOpts + identify::turnPiece(s.srcTurn) + j.colorFilter + j.scaleFilter + j.rotateFilter + j.subtitleOpts + audio
                + j.encodeVolumeOpt + shape + fixpts + harddup;
         break;
     }
@@ -385,6 +387,17 @@ QString keptPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::Jo
         return {};
     QString text = lng[txt::PictureCannotBeKept];
     text.replace(QStringLiteral("aaa"), s.srcVideoFormat.isEmpty() ? lng[txt::Unknown] : s.srcVideoFormat.toUpper());
+    text.replace(QStringLiteral("bbb"), j.targetExt.toUpper());
+    return text;
+}
+
+QString turnedPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
+{
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    if (!kind || !kind->copiesPicture || s.srcTurn == 0 || !s.hasPicture())
+        return {};
+    QString text = lng[txt::TurnCannotBeKept];
+    text.replace(QStringLiteral("aaa"), numbertext::integer(s.srcTurn));
     text.replace(QStringLiteral("bbb"), j.targetExt.toUpper());
     return text;
 }

@@ -59,6 +59,13 @@ bool confirmRealFormat(const jobrecords::SourceInfo &source, const jobrecords::J
 // job (txt::PictureCannotBeKept with the picture's and the target's names); "" when the job can run.
 QString keptPictureProblem(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
+// A job that keeps the source's picture as it is (the picture unchanged, a volume change, a
+// cut, a repair) writes it into an AVI, ASF or MPEG file, none of which can say that players
+// are to turn it: a source shown turned (a phone's upright clip) would come out on its side
+// or upside down. The message that refuses such a job (txt::TurnCannotBeKept with the turn
+// in degrees and the target's name); "" when the job can run.
+QString turnedPictureProblem(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
+
 // Display names of the source's real container and of its sound codec.
 QString getRealFormatName(const jobrecords::SourceInfo &source);
 QString getRealAudioCodecName(const jobrecords::SourceInfo &source);

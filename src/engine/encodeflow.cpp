@@ -289,6 +289,12 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     // The command is built once, and once more for an accepted retry.
     auto buildCommand = [&] {
         built = encodecommand::build(s, j, job.prep, job.range, job.inputs);
+        // A picture that cannot be kept upright is refused before any question about it.
+        const QString turned = built.command.isEmpty() ? QString() : encodecommand::turnedPictureProblem(s, j);
+        if (!turned.isEmpty()) {
+            prompts::FileMsgBox(turned, job.inputs.src);
+            built.command.clear();
+        }
         if (!built.command.isEmpty() && !built.expectedDemuxer.isEmpty()
             && !encodecommand::confirmRealFormat(s, j, built.expectedDemuxer))
             built.command.clear();

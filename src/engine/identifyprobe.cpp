@@ -136,6 +136,23 @@ void applyAsfFix(SourceFacts &facts, float tool3Start, float tool3Fps, float mci
         facts.srcFps = mciFps;
 }
 
+bool mayBeTurned(const SourceFacts &facts)
+{
+    static const QStringList unturned = {QStringLiteral("avi"),    QStringLiteral("asf"),    QStringLiteral("mpegps"),
+                                         QStringLiteral("mpegts"), QStringLiteral("mpeges"), QStringLiteral("gif")};
+    return facts.srcWidth * facts.srcHeight > 0 && !unturned.contains(facts.srcDemuxer);
+}
+
+void applyTurn(SourceFacts &facts, int clockwiseDegrees)
+{
+    facts.srcTurn = clockwiseDegrees;
+    if (clockwiseDegrees != 90 && clockwiseDegrees != 270)
+        return;
+    std::swap(facts.srcWidth, facts.srcHeight);
+    if (facts.srcAspect > 0)
+        facts.srcAspect = 1 / facts.srcAspect;
+}
+
 void finishFacts(SourceFacts &facts)
 {
     const float tenths = facts.srcLength * 10.0f;
@@ -236,6 +253,8 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             }
             applyAsfFix(facts, s, f, mciFps);
         }
+        if (mayBeTurned(facts))
+            applyTurn(facts, mdlMavrell::TurnByTool3(file));
     } else {
         // A path that cannot be quoted is never handed to a tool: nothing is found.
         facts = parseIdentify(QString());

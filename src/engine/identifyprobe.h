@@ -56,6 +56,15 @@ bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general);
 // MPEG program streams take their length from tool 3.
 bool needsTool3Length(const SourceFacts &facts);
 
+// A phone's clip is stored as its sensor lies and shown turned, by the display matrix of
+// an MP4 or MOV file; tool 1 reads no matrix. Tool 3 is asked for it (TurnByTool3) where the
+// container can hold one: every source with a picture but AVI, ASF, MPEG program and
+// transport streams and GIF.
+bool mayBeTurned(const SourceFacts &facts);
+// The record describes the picture as players show it: the turn is kept (srcTurn), and a
+// quarter turn swaps the size and turns the shape over.
+void applyTurn(SourceFacts &facts, int clockwiseDegrees);
+
 // The closing rules: length up to the next tenth (single precision), a frame rate of
 // 0 or 1000 becomes 30, and no picture means no frame rate.
 void finishFacts(SourceFacts &facts);

@@ -270,6 +270,7 @@ void FrmOptions::newPlay(const QString &fnIn, float StartTime)
     start.winId = static_cast<unsigned long long>(videoWindow()->winId());
     start.startSeconds = seek;
     start.demuxer = jobstate::sourceInfo.srcDemuxer;
+    start.turn = jobstate::sourceInfo.srcTurn;
     bool show = false;
     const int started = mdlConsole::StartConsole(slaveprotocol::previewStartLine(start), this, show);
     QDir::setCurrent(savedDir);

@@ -59,7 +59,7 @@ QString previewStartLine(const PreviewStart &p)
     QString line = p.toolPath + QLatin1Char(' ') + previewFilePiece(p.fileName, p.srcFps, p.srcLength);
     line += videoOutPiece();
     line += p.subtitlePiece.isEmpty() ? QStringLiteral(" -noautosub") : p.subtitlePiece;
-    line += slaveOptionsPiece() + isolationPiece();
+    line += identify::turnPiece(p.turn) + slaveOptionsPiece() + isolationPiece();
     line += p.addOpts + p.volumeOpt;
     line += colorKeyPiece(p.winId);
     line += identify::readerPiece(p.demuxer);

@@ -37,9 +37,11 @@ struct PreviewStart {
     unsigned long long winId = 0;
     float startSeconds = 0;
     QString demuxer;         // the source's, as its probe named it
+    int turn = 0;            // the source's turn, degrees clockwise (SourceInfo::srcTurn)
 };
 // The preview's start line. Without a subtitle piece the tool is told not to load a
-// same-named subtitle file on its own.
+// same-named subtitle file on its own. A turned source is turned straight behind the
+// decoder, so the preview and its screenshots show it upright, as the result will.
 QString previewStartLine(const PreviewStart &p);
 
 // The player window's range piece: " -ss <start>" and, unless the range reaches the

@@ -14,7 +14,7 @@ namespace {
 
 const char *const kCodes[] = {"tw", "gb", "en"};
 // The last entry every table holds.
-constexpr int kLastEntry = 318;
+constexpr int kLastEntry = 319;
 // Numbers kept free: no table holds them.
 bool unused(int n) { return n > 290 && n < 300; }
 constexpr int kUnusedCount = 9;
@@ -102,7 +102,7 @@ TEST(LanguageTable, PlaceholdersAreTheSameInEveryLanguage)
     for (int n : {4, 16, 49, 51, 71, 79, 87, 109, 153, 155, 157, 219, 317})
         expected[n] = {"aaa"};
     expected[39] = expected[278] = {"aaa", "bbb"};
-    for (int n : {283, 284, 285, 286, 289, 310, 311, 318})
+    for (int n : {283, 284, 285, 286, 289, 310, 311, 318, 319})
         expected[n] = {"aaa", "bbb"};
     for (int n : {313, 315})
         expected[n] = {"aaa"};

@@ -118,6 +118,52 @@ TEST(ProbeByTool3, MissingToolOrUnquotablePathRunsNothing)
     EXPECT_FLOAT_EQ(w.fps, untouched);
 }
 
+// The turn a viewer gives the first video stream, clockwise: the matrix's angle is
+// anticlockwise; only that stream's side data count.
+TEST(Tool3Output, TheTurnIsTheFirstPictureStreamsDisplayMatrix)
+{
+    const QString stream = QStringLiteral("  Stream #0:0[0x1](und): Video: h264 (High), yuv420p, 640x360, 25 fps, 25 tbr\n");
+    auto matrix = [&](const char *angle) {
+        return stream + QStringLiteral("    Metadata:\n      handler_name    : VideoHandler\n    Side data:\n"
+                                       "      displaymatrix: rotation of ")
+               + QLatin1String(angle) + QStringLiteral(" degrees\n  Stream #0:1: Audio: aac, 44100 Hz, stereo\n");
+    };
+    const struct {
+        const char *name;
+        QString output;
+        int turn;
+    } cases[] = {
+        {"a quarter anticlockwise", matrix("90.00"), 270},
+        {"a quarter clockwise, CR LF lines", matrix("-90.00").replace("\n", "\r\n"), 90},
+        {"half a turn", matrix("-180.00"), 180},
+        {"half a turn the other way", matrix("180.00"), 180},
+        {"a whole turn", matrix("-360.00"), 0},
+        {"no quarter turn", matrix("45.00"), 0},
+        {"no side data", stream, 0},
+        {"the words in a tag and in the file name",
+         "Input #0, mov, from '/v/displaymatrix: rotation of 90.00 degrees.mp4':\n" + stream
+             + "    Metadata:\n      comment         : Side data:\n                      : displaymatrix: rotation of 90.00 "
+               "degrees\n      displaymatrix: rotation of 90.00 degrees: x\n",
+         0},
+        {"a matrix of a second picture stream",
+         stream + "  Stream #0:1: Video: mjpeg, 90x160\n    Side data:\n      displaymatrix: rotation of 90.00 degrees\n", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ParseTool3Turn(c.output), c.turn) << c.name;
+}
+
+TEST(TurnByTool3, RealToolOnTurnedAndPlainClips)
+{
+    testenv::ProgramDir dir;
+    dir.activate();
+    for (const auto &[fixture, turn] : {std::pair{"phone90.mp4", 270}, {"phone180.mp4", 180}, {"phone270.mp4", 90},
+                                        {"marked.mp4", 0}}) {
+        const QString clip = testenv::fixture(QString::fromLatin1(fixture));
+        ASSERT_FALSE(clip.isEmpty());
+        EXPECT_EQ(TurnByTool3(clip), turn) << fixture;
+    }
+}
+
 TEST(GetMciInfo, LengthAndFrameRateOfClips)
 {
     testenv::ProgramDir dir;

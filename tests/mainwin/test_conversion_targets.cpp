@@ -122,3 +122,35 @@ TEST_F(Conversion, Mpeg2WithPresetSoundIsPlayable)
     EXPECT_EQ(s(p.video), "mpeg2video");
     EXPECT_NEAR(p.duration, 3.0, 0.5);
 }
+
+// A phone's clip filmed upright: stored on its side, shown turned by its display matrix.
+// The window names the size players show, the summary the size that comes out (the user's
+// own quarter turn on top), and the result shows the picture that way round.
+TEST_F(Conversion, PhoneClipFilmedUprightComesOutUpright)
+{
+    const QString src = source("phone90.mp4");
+    pick(TargetMenu::ToAvi, 2, src);  // DivX
+    ASSERT_EQ(jobstate::jobSettings.targetFormat, "DivX");
+    EXPECT_TRUE(w->lblVideoSize->text().contains("180 x 320")) << s(w->lblVideoSize->text());
+    EXPECT_TRUE(w->lblEncodeNote->text().contains(lng[txt::FinalPictureSize] + "180 x 320")) << s(w->lblEncodeNote->text());
+
+    // The user turns it right in the settings: the summary names the size that comes out.
+    w->cmdOpt_Click();
+    FrmOptions &o = frmOptions();
+    ASSERT_FALSE(o.isHidden());
+    o.cboRotate->setCurrentIndex(4);
+    o.cmdOkCancel_Click(0);
+    ASSERT_TRUE(o.isHidden()) << s(prompts.lastText());
+    EXPECT_TRUE(w->lblEncodeNote->text().contains(lng[txt::FinalPictureSize] + "320 x 180")) << s(w->lblEncodeNote->text());
+
+    prompts.answer(Answer::Ok);      // start confirmation
+    prompts.answer(Answer::Cancel);  // do not play the result
+    w->cmdEncode_Click(0);
+    ASSERT_EQ(w->lastEncode.outcome, encodeflow::Outcome::Succeeded) << s(prompts.lastText());
+    const QString dst = QFileInfo(src).path() + "/phone90.avi";
+    const Probed p = ffprobe(dst);
+    EXPECT_EQ(p.width, 320) << s(w->lastEncode.command);
+    EXPECT_EQ(p.height, 180);
+    // Players show the marker at the bottom left of the source; turned right, it is at the top left.
+    EXPECT_EQ(s(testenv::redCorners(dst)), "TL") << s(w->lastEncode.command);
+}

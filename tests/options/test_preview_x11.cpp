@@ -255,6 +255,45 @@ TEST_F(PreviewOnX11, ScreenshotsOfMpeg4AndMpeg2HoldThePicture)
     }
 }
 
+// A phone's clip filmed upright (stored on its side, its file tells players to turn it)
+// shows upright in the preview, as the result will: the picture box takes the shape players
+// show, the red marker of the stored top left corner is where a viewer sees it, and a
+// screenshot holds the same upright picture.
+TEST_F(PreviewOnX11, APhoneClipFilmedUprightShowsUpright)
+{
+    jobstate::sourceInfo = {};
+    engine::analyseSource(testenv::fixture(QStringLiteral("phone90.mp4")), jobstate::sourceInfo);
+    ASSERT_EQ(jobstate::sourceInfo.srcWidth, 180);
+    ASSERT_EQ(jobstate::sourceInfo.srcHeight, 320);
+    FrmOptions &dlg = play(QStringLiteral("phone90.mp4"), QStringLiteral("phone.mp4"));
+    const QRect box = dlg.picPlayer->geometry();
+    EXPECT_NEAR(double(box.width()) / box.height(), 180.0 / 320, 0.02) << box.width() << " x " << box.height();
+
+    auto red = [](QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; };
+    auto blue = [](QColor c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; };
+    // What a viewer of the source sees: the marker at the bottom left, blue elsewhere.
+    auto upright = [&](const QImage &img) {
+        const int r = img.width() - 5, b = img.height() - 5;
+        return red(img.pixelColor(4, b)) && blue(img.pixelColor(4, 4)) && blue(img.pixelColor(r, 4)) && blue(img.pixelColor(r, b));
+    };
+    const bool shown = QTest::qWaitFor([&] { return !dlg.lblCurTime->text().isEmpty() && upright(onScreen(dlg.picPlayer)); }, 6000);
+    const QImage onScreenShot = onScreen(dlg.picPlayer);
+    if (qEnvironmentVariableIsSet("MAVRELL_PREVIEW_SHOT"))
+        onScreenShot.save(qEnvironmentVariable("MAVRELL_PREVIEW_SHOT") + QStringLiteral("-phone.png"));
+    EXPECT_TRUE(shown) << "the preview does not show the picture upright";
+
+    dlg.lblSrceenshot_MouseUp();
+    QString shot;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QDirIterator it(folder.path(), {QStringLiteral("*.png")});
+        shot = it.hasNext() ? it.next() : QString();
+        return !shot.isEmpty() && QImage(shot).width() > 0;
+    }, 5000)) << "no screenshot";
+    const QImage picture(shot);
+    EXPECT_EQ(picture.size(), QSize(180, 320));
+    EXPECT_TRUE(upright(picture)) << "the screenshot is not upright";
+}
+
 TEST_F(PreviewOnX11, AClickOnTheTrackInsideTheMarkedRangeSeeks)
 {
     FrmOptions &dlg = play(QStringLiteral("long.avi"), QStringLiteral("clip.avi"));

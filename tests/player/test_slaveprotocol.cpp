@@ -34,6 +34,23 @@ TEST(SlaveStartLines, PreviewLine)
         << withSubs.toStdString();
 }
 
+// A source that players show turned is turned straight behind the decoder, ahead of the
+// screenshot filter, so the preview and its screenshots show it upright.
+TEST(SlaveStartLines, PreviewOfATurnedSource)
+{
+    slaveprotocol::PreviewStart p;
+    p.toolPath = QStringLiteral("/p/OrvexRes1");
+    p.fileName = QStringLiteral("/v/phone.mp4");
+    for (const auto &[turn, piece] : {std::pair{0, ""}, {90, " -vf-add rotate=1"}, {180, " -vf-add flip,mirror"},
+                                      {270, " -vf-add rotate=2"}}) {
+        p.turn = turn;
+        const QString line = slaveprotocol::previewStartLine(p);
+        EXPECT_TRUE(line.contains(QStringLiteral(" -noautosub") + QLatin1String(piece) + QStringLiteral(" -autosync 100 -vf-add scale,screenshot")))
+            << line.toStdString();
+        EXPECT_EQ(line.count(QStringLiteral("rotate=")) + line.count(QStringLiteral("flip")), *piece ? 1 : 0) << turn;
+    }
+}
+
 TEST(SlaveStartLines, PreviewFilePiece)
 {
     struct Case { const char *fn; float fps, length; const char *piece; };

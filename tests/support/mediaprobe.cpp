@@ -175,4 +175,26 @@ QStringList flashBeepInputs(int width, int height, const QString &rate, double s
                 .arg(length)};
 }
 
+QString redCorners(const QString &path, double seconds)
+{
+    // The picture brought down to 16 x 16 by taking single pixels: each corner pixel is one
+    // near that corner. ffmpeg turns a picture by its display matrix before any filter.
+    constexpr int side = 16;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-ss", QString::number(seconds), "-i", path, "-frames:v", "1",
+                                       "-vf", "scale=16:16:flags=neighbor", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(30000);
+    const QByteArray rgb = p.readAllStandardOutput();
+    if (rgb.size() != side * side * 3)
+        return {};
+    QStringList corners;
+    const std::pair<const char *, int> at[] = {{"TL", 0}, {"TR", side - 1}, {"BL", side * (side - 1)}, {"BR", side * side - 1}};
+    for (const auto &[name, pixel] : at) {
+        const auto r = uchar(rgb[pixel * 3]), g = uchar(rgb[pixel * 3 + 1]), b = uchar(rgb[pixel * 3 + 2]);
+        if (r > 150 && g < 100 && b < 100)
+            corners << QString::fromLatin1(name);
+    }
+    return corners.join(QLatin1Char(' '));
+}
+
 } // namespace testenv

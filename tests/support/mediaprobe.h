@@ -52,6 +52,11 @@ QList<double> beepLags(const QString &path);
 // frames per second, any ffmpeg rate text) and the sound, each seconds long.
 QStringList flashBeepInputs(int width, int height, const QString &rate, double seconds);
 
+// The corners of the picture at `seconds` that show a red marker (the turned fixtures'),
+// as a viewer sees the file: its display matrix, if any, applied. "TL", "TR", "BL" or "BR",
+// several joined by blanks; "" when none does or no picture could be taken.
+QString redCorners(const QString &path, double seconds = 1);
+
 // The ones below are in the window tests' support library (screenprobe.cpp).
 // What the screen shows where the widget is.
 QImage onScreen(QWidget *w);

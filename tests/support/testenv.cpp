@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,6 +30,18 @@ namespace {
 // ffmpeg arguments that make each clip (output path appended).
 QStringList recipe(const QString &name)
 {
+    // A phone's clip filmed upright: "marked.mp4" (320x180 H.264 + AAC, blue with a red
+    // marker in the stored picture's top left corner) copied with a display matrix that
+    // players turn it by, from the rotate tag its name gives: phone90.mp4, phone180.mp4,
+    // phone270.mp4. Which way this ffmpeg writes each tag does not matter to the tests:
+    // they find the marker where ffmpeg, which turns the picture as players do, shows it.
+    static const QRegularExpression phone(QStringLiteral("^phone(\\d+)\\.mp4$"));
+    if (const auto m = phone.match(name); m.hasMatch()) {
+        const QString marked = fixture(QStringLiteral("marked.mp4"));
+        if (marked.isEmpty())
+            return {};
+        return {"-i", marked, "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=" + m.captured(1)};
+    }
     const QStringList video3 = {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3"};
     const QStringList audio3 = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3"};
     QMap<QString, QStringList> r;
@@ -80,6 +93,10 @@ QStringList recipe(const QString &name)
     r["soundtail.avi"] = tail + QStringList{"-c:v", "mpeg4", "-g", "25", "-c:a", "libmp3lame", "-ac", "2"};
     r["soundtail.mp4"] = tail + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
                                             "-c:a", "aac", "-ac", "2"};
+    r["marked.mp4"] = QStringList{"-f", "lavfi", "-i", "color=c=blue:size=320x180:rate=25:duration=3", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:sample_rate=44100:duration=3", "-vf",
+                                  "drawbox=x=0:y=0:w=64:h=48:color=red:t=fill", "-c:v", "libx264", "-preset", "ultrafast",
+                                  "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2"};
     return r.value(name);
 }
 

@@ -23,7 +23,8 @@ void prepareProcessEnvironment();
 // "wide20.mkv" (20 s, 640x360 H.264 + Vorbis), "anamorphic.mpg" (720x480 MPEG-2 + MP2 flagged 16:9),
 // "sar1615.mp4" (640x480 H.264 + AAC, pixels of 16:15),
 // "mono.avi" (MPEG-4 + one channel of MP3), "soundtail.avi" and "soundtail.mp4" (4 s of 160x120
-// picture, 6 s of sound).
+// picture, 6 s of sound), "marked.mp4" (320x180, a red marker in the top left corner) and
+// "phone90.mp4", "phone180.mp4", "phone270.mp4" (the same, shown turned by a display matrix).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 
