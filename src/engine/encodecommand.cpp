@@ -111,25 +111,11 @@ QString withTakenRates(const QString &piece, const QString &option, soundrates::
     return out + piece.mid(at);
 }
 
-// The container is named, not left to the file name: the tool writes a name of its own
-// until the result is checked (encodeflow::partPath).
+// Tool 3's container and codec options of a sound format, from its row.
 QString audioCodecPiece(const QString &ext)
 {
-    if (ext == QLatin1String("wma"))
-        return QStringLiteral(" -f asf -acodec wmav2");
-    if (ext == QLatin1String("mp4"))
-        return QStringLiteral(" -f mp4 -acodec aac");
-    if (ext == QLatin1String("aac"))
-        return QStringLiteral(" -f adts -acodec aac");  // a raw AAC stream, as the name says
-    if (ext == QLatin1String("ac3"))
-        return QStringLiteral(" -f ac3 -acodec ac3");
-    if (ext == QLatin1String("ogg"))
-        return QStringLiteral(" -f ogg -acodec libvorbis");
-    if (ext == QLatin1String("wav"))
-        return QStringLiteral(" -f wav");
-    if (ext == QLatin1String("mp3"))
-        return QStringLiteral(" -f mp3");
-    return {};
+    const engine::ToolOptions *format = engine::targetKinds().last().optionsFor(ext);
+    return format ? format->options : QString();
 }
 
 } // namespace
@@ -283,7 +269,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const bool seeks = range.contains(QLatin1String("-ss "));
     const QString rangeOpts = range + frameLimit(range);
     // The sound at a rate its encoder takes.
-    const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), soundrates::encoderOf(j.targetFormat, ext, false));
+    const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options->sound);
     QString tail;
     switch (kind->tail) {
     case engine::OptionTail::Picture: {

@@ -277,7 +277,8 @@ OptionPreset optionPreset(const PresetInput &in)
             p.audioBitrate = pick(audioBitrateItems(), false, 11);
             p.audioSample = sampleRates(in, false, 48000);
         } else {
-            p.audioBitrate = pick(audioBitrateItems(), in.targetExt != QLatin1String("wav"), 3);
+            p.audioBitrate = pick(audioBitrateItems(),
+                                  soundrates::takesBitrate(soundrates::encoderOf(in.targetFormat, in.targetExt, in.audioTarget)), 3);
             p.audioSample = sampleRates(in, true, 22050);
         }
         p.audioOnEnabled = true;

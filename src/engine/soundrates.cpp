@@ -50,48 +50,17 @@ Span vorbisSpan(int sampleRate)
 
 Encoder encoderOf(const QString &targetFormat, const QString &targetExt, bool audioTarget)
 {
-    const QString &ext = targetExt;
-    if (audioTarget) {
-        if (ext == QLatin1String("mp3"))
-            return Encoder::Mp3;
-        if (ext == QLatin1String("wma"))
-            return Encoder::Wma;
-        if (ext == QLatin1String("mp4") || ext == QLatin1String("aac"))
-            return Encoder::Aac;
-        if (ext == QLatin1String("ac3"))
-            return Encoder::Ac3;
-        if (ext == QLatin1String("ogg"))
-            return Encoder::Vorbis;
-        return Encoder::Pcm;
-    }
-    using namespace engine;
-    const bool mpegFile = ext == QLatin1String("mpg") || ext == QLatin1String("mpeg") || ext == QLatin1String("dat");
-    if (targetFormat == kind::ChangeVolume) {
-        if (mpegFile)
-            return Encoder::Mp2;
-        if (ext == QLatin1String("vob"))
-            return Encoder::Ac3;
-        return ext == QLatin1String("wmv") ? Encoder::Wma : Encoder::Mp3;
-    }
-    if (targetFormat == kind::Cut || targetFormat == kind::Repair)
-        return Encoder::Kept;
-    if (targetFormat == kind::Mpeg1 || targetFormat == kind::Mpeg2 || targetFormat == kind::Vcd)
-        return Encoder::Mp2;
-    if (targetFormat == kind::Dvd)
-        return Encoder::Ac3;
-    if (targetFormat == kind::Wmv7 || targetFormat == kind::Wmv8)
-        return Encoder::Wma;
-    if (targetFormat == kind::Mp42)
-        return ext == QLatin1String("wmv") ? Encoder::Wma : Encoder::Mp3;
-    if (findTargetKind(targetFormat))
-        return Encoder::Mp3;  // XviD, DivX, H.264 and the kept picture: MP3 sound in an AVI
-    // A kind the table does not know, by its container.
-    if (mpegFile)
-        return Encoder::Mp2;
-    if (ext == QLatin1String("vob"))
-        return Encoder::Ac3;
-    return ext == QLatin1String("wmv") ? Encoder::Wma : Encoder::Mp3;
+    const engine::TargetKind *kind = audioTarget ? &engine::targetKinds().last() : engine::findTargetKind(targetFormat);
+    const engine::ToolOptions *options = kind ? kind->optionsFor(targetExt) : nullptr;
+    return options ? options->sound : Encoder::Kept;
 }
+
+Encoder encoderOf(const jobrecords::JobSettings &job)
+{
+    return encoderOf(job.targetFormat, job.targetExt, jobrecords::isAudioTarget(job));
+}
+
+bool takesBitrate(Encoder e) { return e != Encoder::Pcm; }
 
 const QList<int> &listRates()
 {
@@ -152,6 +121,11 @@ double takenBitrate(Encoder e, int sampleRate, double wanted)
     default:
         return wanted;
     }
+}
+
+double writtenBitrate(Encoder e, int sampleRate, double wanted)
+{
+    return takenBitrate(e, sampleRate > 0 ? takenRate(e, sampleRate) : 0, wanted);
 }
 
 } // namespace soundrates

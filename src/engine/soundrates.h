@@ -4,26 +4,35 @@
 // handed a rate it does not know refuses to start.
 #pragma once
 
+#include "core/jobrecords.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace soundrates {
 
-// The encoder that writes a job's sound.
+// The encoder that writes a job's sound; each row of the job kinds' table names its own.
 enum class Encoder {
-    Mp2,     // tool 2's MP2 encoder: MPEG-1, VCD, MPEG-2, the volume change of MPEG files
-    Ac3,     // AC-3 (tool 3): DVD, the volume change of ".vob" files, the AC-3 sound target
-    Mp3,     // the AVI targets, the kept picture, the volume change of AVI files, the MP3 target
-    Wma,     // the WMV targets, the volume change of WMV files, the WMA target
-    Aac,     // the MP4 and AAC sound targets
-    Vorbis,  // the OGG sound target
-    Pcm,     // the WAV sound target
-    Kept,    // cut and repair: the sound is copied, or keeps the source's own rate
+    Mp2,     // tool 2's MP2 encoder (twolame)
+    Ac3,     // tool 3's AC-3 encoder
+    Mp3,     // MP3 (lame), in either tool
+    Wma,     // WMA, in either tool
+    Aac,     // tool 3's AAC encoder
+    Vorbis,  // tool 3's Vorbis encoder
+    Pcm,     // uncompressed, in a WAV file
+    Kept,    // none: the sound is copied, or keeps the source's own rate (cut, repair)
 };
 
-// The encoder of a job of kind targetFormat into targetExt (audioTarget: a sound target).
+// The encoder of a job of kind targetFormat into targetExt (audioTarget: a sound target),
+// as the kind's row names it for that target (engine/targetkinds.h); Kept, which takes
+// any rate, for a kind or target the table has no options for (no command is built).
 Encoder encoderOf(const QString &targetFormat, const QString &targetExt, bool audioTarget);
+// The same for the job's target.
+Encoder encoderOf(const jobrecords::JobSettings &job);
+
+// Whether the encoder is given a bit rate: uncompressed sound has none.
+bool takesBitrate(Encoder encoder);
 
 // The sample rates of the dialog's list, in Hz, lowest first.
 const QList<int> &listRates();
@@ -41,5 +50,9 @@ int takenRate(Encoder encoder, int rate);
 // has no step for becomes the next step up); Vorbis takes a span that depends on the
 // rate (a rate outside it becomes its nearer end). Any other encoder keeps `wanted`.
 double takenBitrate(Encoder encoder, int sampleRate, double wanted);
+
+// The bit rate the result's sound is written at for `wanted` kbit/s at sampleRate Hz
+// as asked (0: not named), both as the encoder takes them; what the settings summary shows.
+double writtenBitrate(Encoder encoder, int sampleRate, double wanted);
 
 } // namespace soundrates

@@ -36,10 +36,11 @@ QList<TargetKind> buildKinds()
         return kinds.last();
     };
     const QString lavc = QStringLiteral(" -ovc lavc -of lavf -lavfopts ");
+    using Sound = soundrates::Encoder;
 
     {
         TargetKind &k = video(kind::Mpeg1, TargetFamily::Mpeg1,
-                              {{QString(),
+                              {{QString(), Sound::Mp2,
                                 QStringLiteral("{mp2}") + lavc + QStringLiteral("format=vcd") + fastMux
                                     + QStringLiteral(" -lavcopts vcodec=mpeg1video:keyint={key}"
                                                      ":vrc_buf_size={vrate}:vrc_minrate={vrate}"
@@ -51,7 +52,7 @@ QList<TargetKind> buildKinds()
     }
     {
         TargetKind &k = video(kind::Vcd, TargetFamily::Vcd,
-                              {{QString(),
+                              {{QString(), Sound::Mp2,
                                 QStringLiteral("{mp2:224}") + lavc + QStringLiteral("format=vcd") + fastMux
                                     + QStringLiteral(" -lavcopts vcodec=mpeg1video:keyint=18"
                                                      ":vrc_buf_size=1152:vrc_minrate=1152:vrc_maxrate=1152"
@@ -63,7 +64,7 @@ QList<TargetKind> buildKinds()
     }
     {
         TargetKind &k = video(kind::Mpeg2, TargetFamily::Mpeg2,
-                              {{QString(),
+                              {{QString(), Sound::Mp2,
                                 QStringLiteral("{mp2}") + lavc + QStringLiteral("format=vob") + fastMux
                                     + QStringLiteral(" -lavcopts vcodec=mpeg2video:keyint={key}:vrc_buf_size={vrate}"
                                                      ":vrc_maxrate={peak}:vbitrate={vrate}:vstrict=0:autoaspect"
@@ -75,7 +76,7 @@ QList<TargetKind> buildKinds()
     {
         // The picture and an MP2 sound track first; the second run makes the sound AC-3.
         TargetKind &k = video(kind::Dvd, TargetFamily::Dvd,
-                              {{QString(),
+                              {{QString(), Sound::Ac3,
                                 QStringLiteral("{mp2:384}") + lavc + QStringLiteral("format=dvd") + fastMux
                                     + QStringLiteral(" -lavcopts vcodec=mpeg2video:keyint=18:vrc_buf_size=1835"
                                                      ":vrc_maxrate=9000:vbitrate=4800:vstrict=0:autoaspect"
@@ -90,7 +91,7 @@ QList<TargetKind> buildKinds()
     for (const auto &[format, vcodec, acodec] :
          {std::tuple{kind::Wmv7, "wmv1", "wmav1"}, std::tuple{kind::Wmv8, "wmv2", "wmav2"}}) {
         TargetKind &k = video(format, TargetFamily::OtherVideo,
-                              {{QString(), QStringLiteral(" -oac lavc") + lavc + QStringLiteral("format=asf -lavcopts vcodec=")
+                              {{QString(), Sound::Wma, QStringLiteral(" -oac lavc") + lavc + QStringLiteral("format=asf -lavcopts vcodec=")
                                                + QLatin1String(vcodec) + QStringLiteral(":keyint={key}:vbitrate={vrate}:acodec=")
                                                + QLatin1String(acodec) + QStringLiteral(":abitrate={arate} -ofps {fps}")}});
         k.generalMuxer = true;
@@ -99,10 +100,10 @@ QList<TargetKind> buildKinds()
     {
         TargetKind &k =
             video(kind::Mp42, TargetFamily::OtherVideo,
-                  {{QStringLiteral("wmv"), QStringLiteral(" -noodml -oac lavc") + lavc
+                  {{QStringLiteral("wmv"), Sound::Wma, QStringLiteral(" -noodml -oac lavc") + lavc
                                                + QStringLiteral("format=asf -lavcopts vcodec=msmpeg4v2:keyint={key}"
                                                                 ":vbitrate={vrate}:acodec=wmav2:abitrate={arate} -ofps {fps}")},
-                   {QStringLiteral("avi"), QStringLiteral(" -noodml") + lavc
+                   {QStringLiteral("avi"), Sound::Mp3, QStringLiteral(" -noodml") + lavc
                                                + QStringLiteral("format=avi -lavcopts vcodec=msmpeg4v2:keyint={key}:vbitrate={vrate}"
                                                                 " -oac mp3lame -lameopts cbr:br={arate} -ofps {fps}")}});
         k.generalMuxer = true;
@@ -112,24 +113,24 @@ QList<TargetKind> buildKinds()
     // filter chain, lavc with autoaspect.
     const QString mp3 = QStringLiteral(" -oac mp3lame -lameopts cbr:br={arate}");
     video(kind::Xvid, TargetFamily::OtherVideo,
-          {{QString(), QStringLiteral(" -noodml -ofps {fps} -ovc xvid -xvidencopts max_key_interval={key}:bitrate={vrate}"
+          {{QString(), Sound::Mp3, QStringLiteral(" -noodml -ofps {fps} -ovc xvid -xvidencopts max_key_interval={key}:bitrate={vrate}"
                                       ":max_bframes=0:quant_type=h263:me_quality=4")
                            + mp3}})
         .shape = ShapeRule::Flag;
     video(kind::Divx, TargetFamily::OtherVideo,
-          {{QString(), QStringLiteral(" -noodml -ofps {fps} -ovc lavc -ffourcc DX50 -lavcopts vcodec=mpeg4:keyint={key}"
+          {{QString(), Sound::Mp3, QStringLiteral(" -noodml -ofps {fps} -ovc lavc -ffourcc DX50 -lavcopts vcodec=mpeg4:keyint={key}"
                                       ":vbitrate={vrate}:autoaspect")
                            + mp3}})
         .shape = ShapeRule::Flag;
     video(kind::H264, TargetFamily::OtherVideo,
-          {{QString(), QStringLiteral(" -noodml -ofps {fps} -ovc x264 -x264encopts keyint={key}:bitrate={vrate}:bframes=0")
+          {{QString(), Sound::Mp3, QStringLiteral(" -noodml -ofps {fps} -ovc x264 -x264encopts keyint={key}:bitrate={vrate}:bframes=0")
                            + mp3}})
         .shape = ShapeRule::Flag;
 
     {
         // The picture as it is, the sound made MP3.
         TargetKind &k = video(kind::KeepVideoMp3, TargetFamily::Sound,
-                              {{QString(), QStringLiteral(" -noodml -ovc copy") + mp3}});
+                              {{QString(), Sound::Mp3, QStringLiteral(" -noodml -ovc copy") + mp3}});
         k.tail = OptionTail::Sound;
         k.sync = SyncRule::FlvOnly;
         k.copiesPicture = true;
@@ -154,32 +155,34 @@ QList<TargetKind> buildKinds()
     {
         const QString ps = QStringLiteral(" -of lavf -lavfopts format=");
         TargetKind &k = copy(kind::ChangeVolume, TargetFamily::Sound, QStringLiteral("_NewVol."), OptionTail::Sound,
-                             {{QStringLiteral("mpg-mpeg2"), QStringLiteral(" -ovc copy{mp2}") + ps + QStringLiteral("vob") + fastMux,
+                             {{QStringLiteral("mpg-mpeg2"), Sound::Mp2, QStringLiteral(" -ovc copy{mp2}") + ps + QStringLiteral("vob") + fastMux,
                                mpeg2Stream},
-                              {QStringLiteral("mpg"), QStringLiteral(" -ovc copy{mp2}") + ps + QStringLiteral("vcd") + fastMux,
+                              {QStringLiteral("mpg"), Sound::Mp2, QStringLiteral(" -ovc copy{mp2}") + ps + QStringLiteral("vcd") + fastMux,
                                mpeg1Stream},
-                              {QStringLiteral("dat"), QStringLiteral(" -ovc copy{mp2:224}") + ps + QStringLiteral("vcd") + fastMux,
+                              {QStringLiteral("dat"), Sound::Mp2, QStringLiteral(" -ovc copy{mp2:224}") + ps + QStringLiteral("vcd") + fastMux,
                                vcdStream},
-                              {QStringLiteral("vob"), QStringLiteral(" -ovc copy{mp2:384}") + ps + QStringLiteral("dvd") + fastMux,
+                              {QStringLiteral("vob"), Sound::Ac3, QStringLiteral(" -ovc copy{mp2:384}") + ps + QStringLiteral("dvd") + fastMux,
                                dvdStream},
-                              {QStringLiteral("wmv"), QStringLiteral(" -ovc copy -oac lavc") + ps
+                              {QStringLiteral("wmv"), Sound::Wma, QStringLiteral(" -ovc copy -oac lavc") + ps
                                                           + QStringLiteral("asf -lavcopts acodec={wma}:abitrate={arate}")},
-                              {QStringLiteral("avi"), QStringLiteral(" -noodml -ovc copy") + mp3}});
+                              {QStringLiteral("avi"), Sound::Mp3, QStringLiteral(" -noodml -ovc copy") + mp3}});
         k.needsSound = true;
         k.noSoundEntry = txt::NoAudioForVolume;
         k.words = JobWords::AdjustVolume;
     }
-    // A cut and a repair copy both streams; a repair rebuilds the index (-idx).
+    // A cut and a repair copy both streams; a repair rebuilds the index (-idx). The sound
+    // keeps the source's rate (an AVI's sound made MP3 as well).
     auto copies = [](const QString &idx) -> QList<ToolOptions> {
         const QString both = idx + QStringLiteral(" -ovc copy -oac copy -of lavf -lavfopts format=");
-        return {{QStringLiteral("mpg-mpeg2"), both + QStringLiteral("vob") + fastMux, mpeg2Stream},
-                {QStringLiteral("mpg"), both + QStringLiteral("vcd") + fastMux, mpeg1Stream},
-                {QStringLiteral("dat"), both + QStringLiteral("vcd") + fastMux, vcdStream},
-                {QStringLiteral("vob"), both + QStringLiteral("dvd") + fastMux, mpeg2Stream},
-                {QStringLiteral("wmv"), idx + QStringLiteral(" -ovc copy -oac lavc -of lavf -lavfopts format=asf"
-                                                             " -lavcopts acodec={wma}:abitrate={srcrate}{audio}")},
-                {QStringLiteral("avi-mp3"), QStringLiteral(" -noodml") + idx + QStringLiteral(" -ovc copy{avimp3}")},
-                {QStringLiteral("avi"), QStringLiteral(" -noodml") + idx + QStringLiteral(" -ovc copy -oac copy")}};
+        return {{QStringLiteral("mpg-mpeg2"), Sound::Kept, both + QStringLiteral("vob") + fastMux, mpeg2Stream},
+                {QStringLiteral("mpg"), Sound::Kept, both + QStringLiteral("vcd") + fastMux, mpeg1Stream},
+                {QStringLiteral("dat"), Sound::Kept, both + QStringLiteral("vcd") + fastMux, vcdStream},
+                {QStringLiteral("vob"), Sound::Kept, both + QStringLiteral("dvd") + fastMux, mpeg2Stream},
+                {QStringLiteral("wmv"), Sound::Kept,
+                 idx + QStringLiteral(" -ovc copy -oac lavc -of lavf -lavfopts format=asf"
+                                      " -lavcopts acodec={wma}:abitrate={srcrate}{audio}")},
+                {QStringLiteral("avi-mp3"), Sound::Kept, QStringLiteral(" -noodml") + idx + QStringLiteral(" -ovc copy{avimp3}")},
+                {QStringLiteral("avi"), Sound::Kept, QStringLiteral(" -noodml") + idx + QStringLiteral(" -ovc copy -oac copy")}};
     };
     copy(kind::Cut, TargetFamily::Cut, QStringLiteral("_Cut."), OptionTail::Range, copies(QString())).words =
         JobWords::Cut;
@@ -190,8 +193,19 @@ QList<TargetKind> buildKinds()
         k.words = JobWords::Repair;
     }
 
-    // The sound targets: tool 3 writes the sound alone.
+    // The sound targets: tool 3 writes the sound alone, one format a variant, in the
+    // menu's order. The container is named, not left to the file name: the tool writes a
+    // name of its own until the result is checked (encodeflow::partPath).
     TargetKind sound;
+    sound.options = {
+        {QStringLiteral("wav"), Sound::Pcm, QStringLiteral(" -f wav")},
+        {QStringLiteral("mp3"), Sound::Mp3, QStringLiteral(" -f mp3")},
+        {QStringLiteral("mp4"), Sound::Aac, QStringLiteral(" -f mp4 -acodec aac")},
+        {QStringLiteral("wma"), Sound::Wma, QStringLiteral(" -f asf -acodec wmav2")},
+        {QStringLiteral("aac"), Sound::Aac, QStringLiteral(" -f adts -acodec aac")},  // a raw AAC stream, as the name says
+        {QStringLiteral("ac3"), Sound::Ac3, QStringLiteral(" -f ac3 -acodec ac3")},
+        {QStringLiteral("ogg"), Sound::Vorbis, QStringLiteral(" -f ogg -acodec libvorbis")},
+    };
     sound.soundTarget = true;
     sound.needsSound = true;
     sound.noSoundEntry = txt::NoAudioForAudioTarget;

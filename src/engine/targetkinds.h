@@ -1,11 +1,13 @@
 // The kinds of job the target menu starts, as one table: for each kind the tool that
-// makes it, its container and codec options for that tool, whether it copies the
-// source's streams, and what its result must hold. The menu, the command builder, the
-// job checks, the job planner, the options presets and the result check read the row
-// of the job's kind instead of comparing kind names.
+// makes it, its container and codec options for that tool, the encoder that writes its
+// sound, whether it copies the source's streams, and what its result must hold. The
+// menu, the command builder, the job checks, the job planner, the options presets, the
+// sound rates and the result check read the row of the job's kind instead of comparing
+// kind names.
 #pragma once
 
 #include "core/jobrecords.h"
+#include "engine/soundrates.h"
 
 #include <QList>
 #include <QString>
@@ -29,12 +31,18 @@ enum class OptionTail {
 // (kbit/s), {peak} (MPEG-2 peak rate), {fps}, {mp2} (MP2 sound at the job's rate),
 // {mp2:N} (at N kbit/s), and for the stream copies {wma} (the source's WMA codec),
 // {srcrate} (the source's sound kbit/s), {avimp3} (the source's sound made MP3 with its
-// own channels and rate) and {audio} (the job's sound options).
+// own channels and rate) and {audio} (the job's sound options). For the sound targets,
+// tool 3's container and codec options of one sound format.
 struct ToolOptions {
-    // The target's variant: "" any; the extension ("wmv", "avi", "mpg", "dat", "vob");
-    // "mpg-mpeg2" an MPEG program stream of an MPEG-2 picture; "avi-mp3" an AVI copy whose
-    // sound becomes MP3. A variant not listed falls back to the part before "-", then "".
+    // The target's variant: "" any; the extension ("wmv", "avi", "mpg", "dat", "vob", and
+    // the sound formats' "mp3", "ogg", ...); "mpg-mpeg2" an MPEG program stream of an
+    // MPEG-2 picture; "avi-mp3" an AVI copy whose sound becomes MP3. A variant not listed
+    // falls back to the part before "-", then "".
     QString variant;
+    // The encoder that writes the variant's sound: the sample rates the options dialog
+    // offers and the rates and bit rates the command carries are the ones it takes
+    // (engine/soundrates.h). Every row names it.
+    soundrates::Encoder sound;
     QString options;
     // Tool 3's options for a second run: tool 2 writes an intermediate file beside the
     // target, and tool 3 writes the target from it with these options (the container,
@@ -91,7 +99,7 @@ inline const QString Repair = QStringLiteral("onlyFix");
 
 struct TargetKind {
     QString format;                 // the kind's name ("" for the sound targets)
-    QList<ToolOptions> options;     // none for the sound targets: tool 3 writes them
+    QList<ToolOptions> options;     // the sound targets: one a sound format, in the menu's order
     OptionTail tail = OptionTail::Picture;
     SyncRule sync = SyncRule::Correct;
     int minVideoRate = 0;           // the video rate is raised to this (MPEG-1: 1200)
@@ -114,7 +122,7 @@ struct TargetKind {
     const ToolOptions *optionsFor(const QString &variant) const;
 };
 
-// Every kind, the sound target last.
+// Every kind, the sound targets' row last.
 const QList<TargetKind> &targetKinds();
 // The row of a kind name; nullptr for an unknown name.
 const TargetKind *findTargetKind(const QString &format);

@@ -46,13 +46,14 @@ QList<TargetMenuItem> buildItems()
     // Item 4's caption holds txt::VideoUnchanged (video unchanged); built in targetMenuCaption.
     video(M::ToAvi, 4, "avi", kind::KeepVideoMp3, 6, QString());
 
-    const char *sounds[] = {"wav", "mp3", "mp4", "wma", "aac", "ac3", "ogg"};
-    for (int i = 0; i < 7; ++i) {
+    // One sound item a sound format of the sound targets' row, in its order.
+    const QList<ToolOptions> &sounds = targetKinds().last().options;
+    for (int i = 0; i < int(sounds.size()); ++i) {
         TargetMenuItem it;
         it.menu = M::ToSound;
         it.controlName = targetMenuControlName(M::ToSound);
         it.index = i;
-        it.ext = QString::fromLatin1(sounds[i]);
+        it.ext = sounds[i].variant;
         it.format = it.ext.toUpper();
         it.captionText = QLatin1Char(' ') + it.format;
         items.append(it);

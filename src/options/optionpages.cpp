@@ -3,6 +3,7 @@
 #include "core/mdlmavrell.h"
 #include "core/numbertext.h"
 #include "coregui/jobstate.h"
+#include "engine/soundrates.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -106,7 +107,7 @@ void SetAudioSetting(OptionsForm &f, bool isToDefault)
     if (isToDefault)
         f.txtAudioDelay.text = QStringLiteral("0");
     const bool on = f.optAudio[0].value;
-    if (jobstate::jobSettings.targetExt != QLatin1String("wav")) {
+    if (soundrates::takesBitrate(soundrates::encoderOf(jobstate::jobSettings))) {
         f.lblAudioBitrateStr.enabled = on;
         f.cboAudioBitrate.enabled = on;
     }

@@ -4,6 +4,7 @@
 #include "core/numbertext.h"
 #include "core/timetext.h"
 #include "coregui/jobstate.h"
+#include "engine/soundrates.h"
 #include "engine/targetkinds.h"
 
 using mdlMavrell::lng;
@@ -22,6 +23,19 @@ QString beforeParen(const QString &text)
 {
     const int at = int(text.indexOf('('));
     return (at < 0 ? text : text.left(at)).trimmed();
+}
+
+// The sound bit rate the result is written at: the list's, or the one the job's encoder
+// is given in its place at the chosen sample rate (MP2 has no 64 kbit/s).
+QString writtenAudioRate(const OptionsForm &f)
+{
+    const QString text = beforeParen(f.cboAudioBitrate.text);
+    const double wanted = numbertext::Val(text);
+    if (wanted <= 0)
+        return text;
+    const double written =
+        soundrates::writtenBitrate(soundrates::encoderOf(jobstate::jobSettings), int(numbertext::Val(f.cboAudioSample.text)), wanted);
+    return written == wanted ? text : numbertext::number(written);
 }
 
 QString volumePart(const OptionsForm &f)
@@ -65,7 +79,7 @@ EncodeNote SetMainEncodeNote(const OptionsForm &f, NoteSize &noteSize, int wdt, 
         timeLine = lng[txt::TimeRangeWholeLength];
     }
     const bool volnorm = jobstate::jobSettings.audioOpts.contains(QLatin1String("volnorm"));
-    const QString audioRate = beforeParen(f.cboAudioBitrate.text);
+    const QString audioRate = writtenAudioRate(f);
     // A button's caption stands in the sentence as one name, without its blanks.
     auto withCaption = [](int entry, const QString &caption) {
         return QString(lng[entry]).replace(QLatin1String("aaa"), caption.trimmed());
@@ -84,7 +98,7 @@ EncodeNote SetMainEncodeNote(const OptionsForm &f, NoteSize &noteSize, int wdt, 
             + volumePart(f) + lng[txt::ListComma];
         if (volnorm)
             t += lng[txt::VolumeNormalisation] + lng[txt::ListComma];
-        if (jobstate::jobSettings.targetExt == QLatin1String("wav"))
+        if (!soundrates::takesBitrate(soundrates::encoderOf(jobstate::jobSettings)))
             t += lng[txt::AudioSampleRateWord] + lng[txt::ColonSeparator] + f.cboAudioSample.text.trimmed();
         else
             t += lng[txt::AudioBitrateWord] + lng[txt::ColonSeparator] + audioRate;

@@ -153,27 +153,55 @@ TEST_F(UnalignedSources, TsWhosePictureStartsFourSecondsLate)
 }
 
 // Results of more than 20 s are read in windows; the player must play all their sound,
-// and the program's own MPEG result must convert again with all of it.
-TEST_F(UnalignedSources, LongMpegResultsPlayWholeAndConvertAgain)
+// and the program's own MPEG result must convert again with all of it. One case a
+// target (and a second conversion of the MPEG-2 result), so that the cases run side by side.
+struct LongCase {
+    Job mpeg;
+    const char *again = nullptr;  // the kind the MPEG result is converted to next, if any
+    const char *againExt = nullptr;
+    bool againAudio = false;
+};
+
+void PrintTo(const LongCase &c, std::ostream *os)
 {
+    *os << c.mpeg.format << " at " << c.mpeg.rate << " Hz";
+    if (c.again)
+        *os << ", then " << c.again;
+}
+
+std::string longCaseName(const ::testing::TestParamInfo<LongCase> &info)
+{
+    const LongCase &c = info.param;
+    std::string name = QString::fromLatin1(c.mpeg.format).remove('.').toStdString() + "_" + std::to_string(c.mpeg.rate);
+    if (c.again)
+        name += "_then_" + QString::fromLatin1(c.againExt).toStdString();
+    return name;
+}
+
+class LongMpegResults : public UnalignedSources, public ::testing::WithParamInterface<LongCase> {};
+
+TEST_P(LongMpegResults, PlayWholeAndConvertAgain)
+{
+    const LongCase &c = GetParam();
     const QString src = out.filePath("long.avi");
     ASSERT_TRUE(ffmpeg(busyAvi(24, src)));
-    const QString wav = out.filePath("played.wav");
-    QString mpeg2;
-    for (const Job &job : {Job{"MPEG1", "mpg", false, 44100}, Job{"MPEG2", "mpg", false, 44100},
-                           Job{"MPEG2", "mpg", false, 48000}, Job{"VCD", "dat", false, 44100},
-                           Job{"DVD", "vob", false, 48000}}) {
-        const QString dst = convertAndJudge(src, job, 24, 24, 0);
-        EXPECT_NEAR(playedSound(dst, wav), 24, 0.3) << job.format << " at " << job.rate;
-        if (std::string(job.format) == "MPEG2" && job.rate == 48000)
-            mpeg2 = dst;
-    }
-    ASSERT_FALSE(mpeg2.isEmpty());
+    const QString dst = convertAndJudge(src, c.mpeg, 24, 24, 0);
+    EXPECT_NEAR(playedSound(dst, out.filePath("played.wav")), 24, 0.3) << c.mpeg.format << " at " << c.mpeg.rate;
+    if (!c.again)
+        return;
     const QString again = out.filePath("again.mpg");
-    ASSERT_TRUE(QFile::rename(mpeg2, again));
-    for (const Job &job : {Job{"WMV8", "wmv", false, 44100}, Job{"Sound MP3", "mp3", true, 44100}})
-        convertAndJudge(again, job, 24, 24, 0);
+    ASSERT_TRUE(QFile::rename(dst, again));
+    convertAndJudge(again, Job{c.again, c.againExt, c.againAudio, 44100}, 24, 24, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(UnalignedSources, LongMpegResults,
+                         ::testing::Values(LongCase{Job{"MPEG1", "mpg", false, 44100}},
+                                           LongCase{Job{"MPEG2", "mpg", false, 44100}},
+                                           LongCase{Job{"MPEG2", "mpg", false, 48000}, "WMV8", "wmv", false},
+                                           LongCase{Job{"MPEG2", "mpg", false, 48000}, "Sound MP3", "mp3", true},
+                                           LongCase{Job{"VCD", "dat", false, 44100}},
+                                           LongCase{Job{"DVD", "vob", false, 48000}}),
+                         longCaseName);
 
 // An MPEG-2 file as the MPEG-2 target writes it with its own presets (22050 Hz sound at
 // 96 kbit/s, 1152 kbit/s picture at 23.976 fps): read interleaved, the encoder's own

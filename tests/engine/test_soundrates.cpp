@@ -90,62 +90,80 @@ TEST(SoundRates, RatesAndBitRatesTheEncoderIsGiven)
     };
     for (const BitrateCase &c : bitrates)
         EXPECT_EQ(takenBitrate(c.encoder, c.sampleRate, c.asked), c.given) << c.sampleRate << " " << c.asked;
+
+    // What is written for a sample rate as asked: MP2 writes 11025 Hz at 16000, a half rate.
+    const BitrateCase written[] = {
+        {Encoder::Mp2, 22050, 64, 96},     {Encoder::Mp2, 11025, 192, 160}, {Encoder::Mp2, 0, 64, 96},
+        {Encoder::Vorbis, 11025, 320, 100}, {Encoder::Ac3, 22050, 64, 64},
+    };
+    for (const BitrateCase &c : written)
+        EXPECT_EQ(writtenBitrate(c.encoder, c.sampleRate, c.asked), c.given) << c.sampleRate << " " << c.asked;
 }
 
 // The encoders whose rates are limited, run for real at every rate their targets offer,
 // with the lowest and the highest bit rate of the list: each writes its sound at that rate.
-TEST(SoundRates, TheEncodersTakeEveryRateTheirTargetsOffer)
+namespace {
+
+struct EncoderCase {
+    const char *format, *ext;
+    bool audio;
+    const char *fixture;
+};
+
+void PrintTo(const EncoderCase &c, std::ostream *os) { *os << c.format << " from " << c.fixture; }
+
+class RealEncoders : public ::testing::TestWithParam<EncoderCase> {};
+
+} // namespace
+
+TEST_P(RealEncoders, TakeEveryRateTheirTargetsOffer)
 {
     using namespace mdlMavrell;
     encodetest::clearJob();
     testenv::ProgramDir programDir;
     programDir.activate();
     QTemporaryDir out;
-    struct Case {
-        const char *format, *ext;
-        bool audio;
-        const char *fixture;
-    } cases[] = {
-        {"onlyTransVol", "mpg", false, "mpeg1.mpg"},  // MP2 through tool 2
-        {"Sound AC3", "ac3", true, "tone.wav"},
-        {"Sound OGG", "ogg", true, "tone.wav"},
-    };
-    for (const Case &c : cases) {
-        const QString src = testenv::fixture(QString::fromLatin1(c.fixture));
-        ASSERT_FALSE(src.isEmpty());
-        encodetest::probeSource(src);
-        encodetest::setTarget(QString::fromLatin1(c.format), QString::fromLatin1(c.ext), c.audio);
-        for (int rate : offeredRates(encoderOf(testjob::job.targetFormat, testjob::job.targetExt, c.audio))) {
-            for (const char *kbits : {"32", "320"}) {
-                SCOPED_TRACE(std::string(c.format) + " at " + std::to_string(rate) + " Hz, " + kbits + " kbit/s");
-                testjob::job.audioBitrateText = QString::fromLatin1(kbits);
-                testjob::job.audioOpts = c.audio ? QStringLiteral(" -ac 2 -ar ") + QString::number(rate)
-                                                 : QStringLiteral(" -delay 0 -channels 2 -srate ") + QString::number(rate)
-                                                       + QStringLiteral(" -af-add channels=2");
-                encodecommand::Inputs in;
-                in.tool2 = ToolPath(2);
-                in.tool3 = ToolPath(3);
-                in.src = src;
-                in.dst = out.filePath(QStringLiteral("rate.") + QString::fromLatin1(c.ext));
-                QFile::remove(in.dst);
-                auto prep = encodecommand::prepare(testjob::source, testjob::job);
-                QString range;
-                const QString command = encodecommand::build(testjob::source, testjob::job, prep, range, in).command;
-                // An MPEG program stream takes two runs, one a line.
-                for (const QString &line : command.split(QLatin1Char('\n'))) {
-                    QStringList args = QProcess::splitCommand(line);
-                    ASSERT_FALSE(args.isEmpty());
-                    QProcess p;
-                    p.setProcessChannelMode(QProcess::MergedChannels);
-                    p.start(args.takeFirst(), args);
-                    ASSERT_TRUE(p.waitForFinished(60000));
-                    const QString said = QString::fromLocal8Bit(p.readAll()).right(400);
-                    EXPECT_EQ(p.exitCode(), 0) << line.toStdString() << "\n" << said.toStdString();
-                }
-                const testenv::Probed probed = testenv::ffprobe(in.dst);
-                EXPECT_FALSE(probed.audio.isEmpty()) << command.toStdString();
-                EXPECT_EQ(probed.sampleRate, rate) << command.toStdString();
+    const EncoderCase &c = GetParam();
+    const QString src = testenv::fixture(QString::fromLatin1(c.fixture));
+    ASSERT_FALSE(src.isEmpty());
+    encodetest::probeSource(src);
+    encodetest::setTarget(QString::fromLatin1(c.format), QString::fromLatin1(c.ext), c.audio);
+    for (int rate : offeredRates(encoderOf(testjob::job))) {
+        for (const char *kbits : {"32", "320"}) {
+            SCOPED_TRACE(std::string(c.format) + " at " + std::to_string(rate) + " Hz, " + kbits + " kbit/s");
+            testjob::job.audioBitrateText = QString::fromLatin1(kbits);
+            testjob::job.audioOpts = c.audio ? QStringLiteral(" -ac 2 -ar ") + QString::number(rate)
+                                             : QStringLiteral(" -delay 0 -channels 2 -srate ") + QString::number(rate)
+                                                   + QStringLiteral(" -af-add channels=2");
+            encodecommand::Inputs in;
+            in.tool2 = ToolPath(2);
+            in.tool3 = ToolPath(3);
+            in.src = src;
+            in.dst = out.filePath(QStringLiteral("rate.") + QString::fromLatin1(c.ext));
+            QFile::remove(in.dst);
+            auto prep = encodecommand::prepare(testjob::source, testjob::job);
+            QString range;
+            const QString command = encodecommand::build(testjob::source, testjob::job, prep, range, in).command;
+            // An MPEG program stream takes two runs, one a line.
+            for (const QString &line : command.split(QLatin1Char('\n'))) {
+                QStringList args = QProcess::splitCommand(line);
+                ASSERT_FALSE(args.isEmpty());
+                QProcess p;
+                p.setProcessChannelMode(QProcess::MergedChannels);
+                p.start(args.takeFirst(), args);
+                ASSERT_TRUE(p.waitForFinished(60000));
+                const QString said = QString::fromLocal8Bit(p.readAll()).right(400);
+                EXPECT_EQ(p.exitCode(), 0) << line.toStdString() << "\n" << said.toStdString();
             }
+            const testenv::Probed probed = testenv::ffprobe(in.dst);
+            EXPECT_FALSE(probed.audio.isEmpty()) << command.toStdString();
+            EXPECT_EQ(probed.sampleRate, rate) << command.toStdString();
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SoundRates, RealEncoders,
+                         ::testing::Values(EncoderCase{"onlyTransVol", "mpg", false, "mpeg1.mpg"},  // MP2 through tool 2
+                                           EncoderCase{"Sound AC3", "ac3", true, "tone.wav"},
+                                           EncoderCase{"Sound OGG", "ogg", true, "tone.wav"}),
+                         [](const ::testing::TestParamInfo<EncoderCase> &info) { return std::string(info.param.ext); });

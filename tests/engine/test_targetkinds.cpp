@@ -4,6 +4,7 @@
 #include "engine/targetmenu.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace engine;
 using namespace jobrecords;
@@ -45,6 +46,34 @@ TEST(TargetKinds, VariantsFallBackToTheirContainer)
     EXPECT_EQ(copyContainer(QStringLiteral("mpeg")), QStringLiteral("mpegps"));
     EXPECT_EQ(copyContainer(QStringLiteral("wmv")), QStringLiteral("asf"));
     EXPECT_EQ(copyContainer(QStringLiteral("avi")), QStringLiteral("avi"));
+}
+
+// The encoder a row names is the one its options write the sound with (the rates the
+// dialog offers and the command carries follow it); a copy of the source's sound keeps
+// the source's rate.
+TEST(TargetKinds, EachVariantNamesTheEncoderItsOptionsWriteTheSoundWith)
+{
+    using soundrates::Encoder;
+    // The first marker an option text holds tells its sound encoder.
+    const std::pair<const char *, Encoder> markers[] = {
+        {"-oac copy", Encoder::Kept}, {"{avimp3}", Encoder::Kept}, {"{srcrate}", Encoder::Kept},
+        {"-acodec ac3", Encoder::Ac3},  // the second run makes the sound AC-3
+        {"{mp2", Encoder::Mp2},         {"mp3lame", Encoder::Mp3},  {"-f mp3", Encoder::Mp3},
+        {"wmav", Encoder::Wma},         {"{wma}", Encoder::Wma},    {"-acodec aac", Encoder::Aac},
+        {"libvorbis", Encoder::Vorbis}, {"-f wav", Encoder::Pcm},
+    };
+    for (const TargetKind &kind : targetKinds()) {
+        for (const ToolOptions &o : kind.options) {
+            SCOPED_TRACE(kind.format.toStdString() + " " + o.variant.toStdString());
+            const QString text = o.options + o.rewrite;
+            const auto marker = std::find_if(std::begin(markers), std::end(markers),
+                                             [&](const auto &m) { return text.contains(QLatin1String(m.first)); });
+            ASSERT_NE(marker, std::end(markers)) << text.toStdString();
+            EXPECT_EQ(o.sound, marker->second) << marker->first;
+            EXPECT_EQ(soundrates::encoderOf(kind.format, o.variant, kind.soundTarget), o.sound);
+        }
+    }
+    EXPECT_EQ(soundrates::encoderOf(QStringLiteral("no such kind"), QStringLiteral("mpg"), false), Encoder::Kept);
 }
 
 TEST(TargetKinds, JobImpossibleForTheSource)

@@ -1,9 +1,12 @@
 // The settings summary for a few jobs in two languages, and the range note.
 #include "core/timetext.h"
 #include "coregui/jobstate.h"
+#include "engine/encodejob.h"
 #include "options/optionlists.h"
+#include "options/optionpieces.h"
 #include "options/optionstestlang.h"
 #include "options/optionsummary.h"
+#include "support/scriptedprompts.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +123,52 @@ TEST_F(OptionSummary, SpecialJobsAndSoundTargets)
     jobstate::jobSettings.targetFormat = "onlyFix";
     EXPECT_EQ(note(0, 0), "\nPress Encode to repair the whole video.\n" + QString(48, '-')
                               + "\nTarget format: Sound WAV\n");
+}
+
+// The sound bit rate the summary names is the one the result is written at: MP2 has no
+// 64 kbit/s and is given 96 in its place, which the MPEG-2 file made from the same job
+// holds; Vorbis at 22050 Hz is given at most 180.
+TEST_F(OptionSummary, AudioBitRateIsTheOneTheResultIsWrittenAt)
+{
+    using namespace mdlMavrell;
+    fillDesignLists(f);
+    f.optAudio[0].value = true;
+    f.cboAudioBitrate.select(3);  // 64 (low quality)
+    f.cboAudioSample.select(2);   // 22050
+    f.lblFormatStr.caption = lng[txt::TargetFormatIs] + "MPEG2";
+    jobstate::jobSettings.targetFormat = "MPEG2";
+    jobstate::jobSettings.targetExt = "mpg";
+    testenv::ProgramDir programDir;
+    programDir.activate();
+    const QString src = testenv::fixture("mpeg4.avi");
+    ASSERT_FALSE(src.isEmpty());
+    encodetest::probeSource(src);
+    jobstate::sourceInfo = testjob::source;
+    setAduioPara(f);
+    jobstate::jobSettings.audioBitrateText = f.cboAudioBitrate.text;
+    EXPECT_TRUE(note(320, 240).contains(", audio bit rate: 96\n")) << note(-1, -1).toStdString();
+
+    testjob::job = jobstate::jobSettings;
+    testjob::job.actionWord = "Convert";
+    QTemporaryDir out;
+    const QString dst = out.filePath("result.mpg");
+    encodetest::RecordingWindow window;
+    ScriptedPrompts prompts;
+    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
+    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString();
+    const testenv::Probed written = testenv::ffprobe(dst);
+    EXPECT_EQ(written.audio, "mp2");
+    EXPECT_EQ(written.sampleRate, 22050);
+    EXPECT_EQ(written.audioBitrate, 96000) << r.command.toStdString();
+
+    f.cboAudioBitrate.select(11);  // 320
+    jobstate::jobSettings.targetIsAudio = true;
+    jobstate::jobSettings.targetFormat = "Sound OGG";
+    jobstate::jobSettings.targetExt = "ogg";
+    EXPECT_TRUE(note(0, 0).endsWith("audio bit rate: 180")) << note(0, 0).toStdString();
+    jobstate::jobSettings.targetExt = "mp3";
+    EXPECT_TRUE(note(0, 0).endsWith("audio bit rate: 320")) << note(0, 0).toStdString();
 }
 
 TEST_F(OptionSummary, JobsThatCannotBeDone)

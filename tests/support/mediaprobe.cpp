@@ -37,6 +37,7 @@ Probed ffprobe(const QString &path)
         } else if (type == QLatin1String("audio") && r.audio.isEmpty()) {
             r.audio = st["codec_name"].toString();
             r.sampleRate = st["sample_rate"].toString().toInt();
+            r.audioBitrate = st["bit_rate"].toString().toInt();
         }
     }
     return r;

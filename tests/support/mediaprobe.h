@@ -19,6 +19,7 @@ struct Probed {
     int width = 0, height = 0;
     double shape = 0;     // width x sample_aspect_ratio / height of the first video stream
     int sampleRate = 0;
+    int audioBitrate = 0; // bit/s of the first audio stream as ffprobe reads it, 0 when it names none
 };
 Probed ffprobe(const QString &path);
 
