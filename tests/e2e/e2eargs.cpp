@@ -12,7 +12,7 @@ bool Args::anySetting() const
 {
     return !size.isEmpty() || !width.isEmpty() || !height.isEmpty() || !fps.isEmpty() || !videoBitrate.isEmpty()
            || !audioBitrate.isEmpty() || !sampleRate.isEmpty() || !start.isEmpty() || !end.isEmpty()
-           || volume.has_value() || noSound || !subtitle.isEmpty();
+           || volume.has_value() || noSound || !subtitle.isEmpty() || subcp.has_value();
 }
 
 namespace {
@@ -60,8 +60,10 @@ ParseResult parseArgs(const QStringList &arguments)
                              volume = valued("volume"), subtitle = valued("subtitle"),
                              stopAfter = valued("stop-after"), display = valued("display"),
                              programFolder = valued("program-folder");
+    const QCommandLineOption subcp = valued("subcp");
     parser.addOptions({help, options, noSound, caption, answer, size, width, height, fps, vbitrate, abitrate,
                        samplerate, start, end, volume, subtitle, stopAfter, display, programFolder});
+    parser.addOption(subcp);
     if (!parser.parse(QStringList{QStringLiteral("mavrell-e2e")} + arguments))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
@@ -114,6 +116,12 @@ ParseResult parseArgs(const QStringList &arguments)
         a.volume = db;
     }
     a.subtitle = parser.value(subtitle);
+    if (parser.isSet(subcp)) {
+        const QString v = parser.value(subcp);
+        if (!isWholeNumber(v, false) || v.toInt() > 4)
+            return fail(QStringLiteral("--subcp takes the code-page list's item, 0 to 4, not \"") + v + '"');
+        a.subcp = v.toInt();
+    }
     if (parser.isSet(stopAfter)) {
         const QString v = parser.value(stopAfter);
         if (!isNumber(v))
@@ -172,6 +180,8 @@ QString helpText()
         "  --volume DB         volume change in dB (-100..100), in the adjuster's 2 dB steps\n"
         "  --no-sound          no sound in the target\n"
         "  --subtitle FILE     burn in this subtitle file\n"
+        "  --subcp INDEX       subtitle code-page list item, 0-based: 0 the system's encoding,\n"
+        "                      1 cp950, 2 cp936, 3 cp1250, 4 unicode\n"
         "  --stop-after SECS   press Stop this many seconds after the encode button\n"
         "  --display NAME      run on this X display instead of offscreen\n"
         "  --program-folder DIR  use DIR as the program folder (made when missing, its tools\n"

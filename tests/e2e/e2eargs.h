@@ -26,6 +26,7 @@ struct Args {
     std::optional<int> volume;  // dB
     bool noSound = false;
     QString subtitle;
+    std::optional<int> subcp;  // subtitle code-page list item, 0-based
 
     QStringList answers;  // "yes", "no", "ok", "cancel", in the order of the questions
     double stopAfter = -1;  // seconds after the encode click; -1 never
