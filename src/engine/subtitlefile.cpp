@@ -58,12 +58,13 @@ Decoded decode(const QByteArray &bytes, const QString &chosen)
         return decodeAs(bytes, QStringConverter::Utf16LE, QStringLiteral("UTF-16"));
     if (bytes.startsWith("\xFE\xFF"))
         return decodeAs(bytes, QStringConverter::Utf16BE, QStringLiteral("UTF-16"));
-    Decoded utf8 = decodeAs(bytes, QStringConverter::Utf8, QStringLiteral("utf8"));
-    if (utf8.ok)
-        return utf8;
+    // Before UTF-8: UTF-16 of ASCII and CJK alone is valid UTF-8 as well, zero bytes and all.
     Decoded utf16 = utf16ByZeros(bytes);
     if (utf16.ok)
         return utf16;
+    Decoded utf8 = decodeAs(bytes, QStringConverter::Utf8, QStringLiteral("utf8"));
+    if (utf8.ok)
+        return utf8;
     if (chosen == QLatin1String("unicode"))
         return {};
     return {true, QString::fromLatin1(bytes), QString()};

@@ -29,9 +29,9 @@ struct Reading {
 // chosen: the code page the user chose ("cp950", "cp936", "cp1250"), "unicode", or ""
 // for the system's encoding, which is UTF-8 here as everywhere in the program.
 // A code page is taken as chosen. The system's encoding and "unicode" read a file by its
-// byte-order mark, else as UTF-8 when it is valid UTF-8, else as UTF-16 when its zero
-// bytes say so; any other file is read byte by byte with the system's encoding and
-// refused with "unicode".
+// byte-order mark, else as UTF-16 when its zero bytes lie on one side of the pairs, else
+// as UTF-8 when it is valid UTF-8; any other file is left to the encoder's own reading,
+// a byte a character, and refused with "unicode".
 Reading read(const QByteArray &bytes, const QString &chosen);
 
 // Whether a file of this name is drawn with its own styles: its extension is .ass or .ssa.
