@@ -595,13 +595,10 @@ void FrmOptions::cmdSubPlay_Click()
     setStopDosIo(true, false);
     if (optSub[1]->isChecked() && optSub[1]->isEnabled()) {
         txtSubFile->setText(mdlMavrell::PathAsTyped(txtSubFile->text()));
-        QString path = txtSubFile->text();
-        if (!mdlMavrell::fileObject().FileExists(path)) {
-            if (path.isEmpty())
-                prompts::MsgBox(lng[txt::EnterSubtitleFile]);
-            else
-                prompts::FileMsgBox(lng[txt::SubtitleFileMissing], path, this);
-        }
+        const QString path = txtSubFile->text();
+        subtitlefile::Reading reading;
+        if (const int refusal = opt::subtitleRefusal(path, cboSubcp->currentText(), reading))
+            opt::showSubtitleRefusal(refusal, path, this);
     }
     // The preview then starts again with the subtitles it can find.
     newPlay(QString(), 0);

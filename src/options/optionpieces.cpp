@@ -6,6 +6,7 @@
 #include "core/toolpaths.h"
 #include "core/userprompts.h"
 #include "coregui/jobstate.h"
+#include "engine/subtitlefile.h"
 #include "engine/targetkinds.h"
 
 #include <charconv>
@@ -109,31 +110,72 @@ QString escapeSubListPath(const QString &path)
     return out;
 }
 
+QString chosenCodePage(const QString &listText)
+{
+    const int cpAt = int(listText.indexOf(QLatin1String("- cp")));
+    if (cpAt >= 0)
+        return listText.mid(cpAt + 2).trimmed();
+    return listText == QLatin1String("unicode") ? listText : QString();
+}
+
+int subtitleRefusal(const QString &path, const QString &codePageText, subtitlefile::Reading &reading)
+{
+    QString name = path;
+    if (name.isEmpty())
+        return txt::EnterSubtitleFile;
+    // A double quote or a line break cannot stand inside the quoted path of a command line.
+    if (!mdlMavrell::Quotable(name) || !mdlMavrell::fileObject().FileExists(name))
+        return txt::SubtitleFileMissing;
+    reading = subtitlefile::readFile(path, chosenCodePage(codePageText));
+    switch (reading.problem) {
+    case subtitlefile::Problem::None:
+        return 0;
+    case subtitlefile::Problem::Unreadable:
+        return txt::SubtitleFileUnreadable;
+    case subtitlefile::Problem::Empty:
+        return txt::SubtitleFileEmpty;
+    case subtitlefile::Problem::NotText:
+        return txt::SubtitleFileNotText;
+    case subtitlefile::Problem::NoTimedLine:
+        return txt::SubtitleFileNoTimedLine;
+    }
+    return 0;
+}
+
+void showSubtitleRefusal(int entry, const QString &path, QWidget *parent)
+{
+    if (entry == txt::EnterSubtitleFile)
+        prompts::MsgBox(lng[entry]);
+    else
+        prompts::FileMsgBox(lng[entry], path, parent);
+}
+
+bool subtitlesStyled(const OptionsForm &f)
+{
+    return f.optSub[1].value && f.optSub[1].enabled && subtitlesApply(f)
+           && subtitlefile::styledByName(mdlMavrell::PathAsTyped(f.txtSubFile.text));
+}
+
 QString getSubPara(OptionsForm &f, bool &failed, bool quiet)
 {
-    const bool applies = subtitlesApply(f);
     if (!(f.optSub[1].value && f.optSub[1].enabled))
         return QString();
     f.txtSubFile.text = mdlMavrell::PathAsTyped(f.txtSubFile.text);
-    QString path = f.txtSubFile.text;
-    // A double quote or a line break cannot stand inside the quoted path of a command line.
-    const bool usable = mdlMavrell::Quotable(path);
-    if (!usable || !mdlMavrell::fileObject().FileExists(path)) {
-        if (!quiet && applies) {
+    // Subtitles that the job cannot burn in are neither checked nor written.
+    if (!subtitlesApply(f))
+        return QString();
+    const QString path = f.txtSubFile.text;
+    subtitlefile::Reading reading;
+    if (const int refusal = subtitleRefusal(path, f.cboSubcp.text, reading)) {
+        if (!quiet) {
             f.tabNow = SubtitlePage;
             if (f.txtSubFile.enabled)
                 f.focusRequest = QStringLiteral("txtSubFile");
-            if (f.txtSubFile.text.isEmpty())
-                prompts::MsgBox(lng[txt::EnterSubtitleFile]);
-            else
-                prompts::FileMsgBox(lng[txt::SubtitleFileMissing], f.txtSubFile.text);
+            showSubtitleRefusal(refusal, path);
             failed = true;
         }
         return QString();
     }
-    // Subtitles that the job cannot burn in are not written at all.
-    if (!applies)
-        return QString();
 
     QString piece = QStringLiteral(" -sub \"") + escapeSubListPath(path) + '"';
 
@@ -156,12 +198,13 @@ QString getSubPara(OptionsForm &f, bool &failed, bool quiet)
     piece += QStringLiteral(" -subpos ") + integer(pos > 100 ? 100 : pos < 0 ? 0 : int(pos));
     // A positive delay shows the subtitles later, as the page's help says.
     piece += QStringLiteral(" -subdelay ") + num(numbertext::Val(f.txtSubDelay.text));
-    const QString cp = f.cboSubcp.text;
-    const int cpAt = int(cp.indexOf(QLatin1String("- cp")));
-    if (cpAt >= 0)
-        piece += QStringLiteral(" -subcp ") + cp.mid(cpAt + 2).trimmed();
-    else if (cp == QLatin1String("unicode"))
-        piece += QStringLiteral(" -subcp unicode");
+    // The encoding the file was read in; none where the encoder reads the bytes itself.
+    if (!reading.codePage.isEmpty())
+        piece += QStringLiteral(" -subcp ") + reading.codePage;
+    // Styled subtitles are drawn by the encoder's styled renderer, with the file's own
+    // fonts, colours and places (found through fontconfig).
+    if (reading.styled)
+        piece += QStringLiteral(" -ass");
     return piece;
 }
 
@@ -186,9 +229,12 @@ PicturePieces pictureFilters(const OptionsForm &f, int outW, int outH)
     // The scaler hands a picture of unchanged size to the border filter in pieces drawn
     // straight into its frame, and the first bytes of the frame's V plane stay 0: a green
     // stripe at the top left. A neutral eq2 between them takes the scaler's picture first.
+    // The borders carry the plain subtitles drawn on them; styled ones are drawn after
+    // every filter by their own renderer, and would be drawn twice.
+    const QString drawsSubtitles = subtitlesStyled(f) ? QStringLiteral(":0") : QStringLiteral(":1");
     auto expand = [&](int ew, int eh) {
         return QStringLiteral("eq2,expand=") + integer(ew) + ':' + integer(eh) + ':' + integer(L) + ':' + integer(T)
-               + QStringLiteral(":1");
+               + drawsSubtitles;
     };
 
     // A crop rectangle needs the preview's size to be turned into picture pixels.

@@ -3,9 +3,12 @@
 // non-empty piece begins with a blank; numbers always use "." as decimal point.
 #pragma once
 
+#include "engine/subtitlefile.h"
 #include "options/optionsform.h"
 
 #include <array>
+
+class QWidget;
 
 namespace opt {
 
@@ -21,10 +24,22 @@ void setAduioPara(const OptionsForm &f);
 bool subtitlesApply(const OptionsForm &f);
 // A path as one element of the player's "-sub" list: every "," written as "\,".
 QString escapeSubListPath(const QString &path);
+// The code page a code-page list item names: "cp950", "cp936", "cp1250", "unicode", or
+// "" for the system's encoding.
+QString chosenCodePage(const QString &listText);
+// The text entry that refuses the subtitle file at path, 0 when it can be burnt in:
+// no path, a missing file, or a file that holds no subtitle as the encoder would read
+// it in the encoding the list item names (reading is filled for a file that exists).
+int subtitleRefusal(const QString &path, const QString &codePageText, subtitlefile::Reading &reading);
+// Shows that refusal: its text, and the path below it where there is one.
+void showSubtitleRefusal(int entry, const QString &path, QWidget *parent = nullptr);
+// Whether the chosen subtitles are drawn with the file's own styles (.ass, .ssa).
+bool subtitlesStyled(const OptionsForm &f);
 // The subtitle piece, or "" when no subtitles apply. Puts the path the box names
-// (mdlMavrell::PathAsTyped) into txtSubFile. A missing file
-// gives "": unless quiet (and only when subtitles apply) the subtitle page is shown,
-// the path box is asked for the focus, the message is shown and failed is set.
+// (mdlMavrell::PathAsTyped) into txtSubFile. A refused file (subtitleRefusal) gives "":
+// unless quiet (and only when subtitles apply) the subtitle page is shown, the path box
+// is asked for the focus, the refusal is shown and failed is set. The code page is the
+// one the file was read in, and styled files are drawn with their styles.
 QString getSubPara(OptionsForm &f, bool &failed, bool quiet);
 
 // ---- Picture ----

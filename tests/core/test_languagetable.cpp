@@ -14,7 +14,7 @@ namespace {
 
 const char *const kCodes[] = {"tw", "gb", "en"};
 // The last entry every table holds.
-constexpr int kLastEntry = 319;
+constexpr int kLastEntry = 323;
 // Numbers kept free: no table holds them.
 bool unused(int n) { return n > 290 && n < 300; }
 constexpr int kUnusedCount = 9;
@@ -234,8 +234,8 @@ TEST(LanguageTable, LoaderRulesOnOddLines)
         {"fraction rounds to the nearest", "1.6=x\r\n", {{2, "x"}}, 1},
         {"half rounds to even", "2.5=x\r\n3.5=y\r\n", {{2, "x"}, {4, "y"}}, 2},
         {"blanks around the key", " 12 =x\r\n", {{12, "x"}}, 1},
-        {"entry 0 and 320 are in range", "0=zero\r\n320=last\r\n", {{0, "zero"}, {320, "last"}}, 2},
-        {"321 and -1 are skipped", "321=x\r\n-1=y\r\n320.6=z\r\n", {}, 0},
+        {"entry 0 and 322 are in range", "0=zero\r\n322=last\r\n", {{0, "zero"}, {322, "last"}}, 2},
+        {"323 and -1 are skipped", "323=x\r\n-1=y\r\n322.6=z\r\n", {}, 0},
         {"not numbers", "1,5=x\r\n0x10=y\r\ninf=z\r\nnan=w\r\n1e999=v\r\n--1=u\r\n", {}, 0},
         {"exponent", "1e2=x\r\n", {{100, "x"}}, 1},
         {"a later line wins", "013=a\r\n013=b\r\n", {{13, "b"}}, 2},
@@ -258,13 +258,13 @@ TEST(LanguageTable, LoadingByCode)
     ASSERT_TRUE(loadLanguageTable("TW"));  // codes are matched in lower case
     EXPECT_EQ(lng[txt::AudioWord], QString::fromUtf8("聲音"));
     lng[0] = "zero";
-    lng[320] = "kept";
+    lng[295] = "kept";  // a number no table holds
 
     // A second table overwrites the entries it has and leaves the rest alone.
     ASSERT_TRUE(loadLanguageTable("gb"));
     EXPECT_EQ(lng[txt::AudioWord], QString::fromUtf8("声音"));
     EXPECT_EQ(lng[0], "zero");
-    EXPECT_EQ(lng[320], "kept");
+    EXPECT_EQ(lng[295], "kept");
     const TextTable gb = lng;
 
     // Unknown or empty codes leave the table as it was, so the caller can fall back.

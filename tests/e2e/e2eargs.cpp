@@ -13,7 +13,8 @@ bool Args::anySetting() const
 {
     return !size.isEmpty() || !width.isEmpty() || !height.isEmpty() || !fps.isEmpty() || !videoBitrate.isEmpty()
            || !audioBitrate.isEmpty() || !sampleRate.isEmpty() || !start.isEmpty() || !end.isEmpty()
-           || volume.has_value() || noSound || !subtitle.isEmpty() || !audioDelay.isEmpty() || !borders.isEmpty();
+           || volume.has_value() || noSound || !subtitle.isEmpty() || !audioDelay.isEmpty() || !borders.isEmpty()
+           || subcp.has_value();
 }
 
 namespace {
@@ -64,7 +65,8 @@ ParseResult parseArgs(const QStringList &arguments)
     const QCommandLineOption audioDelay = valued("audio-delay"), borders = valued("borders");
     parser.addOptions({help, options, noSound, caption, answer, size, width, height, fps, vbitrate, abitrate,
                        samplerate, start, end, volume, subtitle, stopAfter, display, programFolder});
-    parser.addOptions({audioDelay, borders});
+    const QCommandLineOption subcp = valued("subcp");
+    parser.addOptions({audioDelay, borders, subcp});
     if (!parser.parse(QStringList{QStringLiteral("mavrell-e2e")} + arguments))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
@@ -129,6 +131,12 @@ ParseResult parseArgs(const QStringList &arguments)
                         + parser.value(borders) + '"');
     }
     a.subtitle = parser.value(subtitle);
+    if (parser.isSet(subcp)) {
+        const QString v = parser.value(subcp);
+        if (!isWholeNumber(v, false) || v.toInt() > 4)
+            return fail(QStringLiteral("--subcp takes the code-page list's item, 0 to 4, not \"") + v + '"');
+        a.subcp = v.toInt();
+    }
     if (parser.isSet(stopAfter)) {
         const QString v = parser.value(stopAfter);
         if (!isNumber(v))
@@ -189,6 +197,8 @@ QString helpText()
         "  --audio-delay SECS  the sound's delay against the picture (negative: earlier)\n"
         "  --borders T,B,L,R   black borders in pixels: top, bottom, left, right\n"
         "  --subtitle FILE     burn in this subtitle file\n"
+        "  --subcp INDEX       subtitle code-page list item, 0-based: 0 the system's encoding,\n"
+        "                      1 cp950, 2 cp936, 3 cp1250, 4 unicode\n"
         "  --stop-after SECS   press Stop this many seconds after the encode button\n"
         "  --display NAME      run on this X display instead of offscreen\n"
         "  --program-folder DIR  use DIR as the program folder (made when missing, its tools\n"

@@ -28,6 +28,7 @@ struct Args {
     QString audioDelay;    // seconds, as typed into the delay box
     QStringList borders;   // top, bottom, left, right in pixels; empty: not set
     QString subtitle;
+    std::optional<int> subcp;  // subtitle code-page list item, 0-based
 
     QStringList answers;  // "yes", "no", "ok", "cancel", in the order of the questions
     double stopAfter = -1;  // seconds after the encode click; -1 never

@@ -281,6 +281,18 @@ QString chooseSize(QComboBox *list, const QString &value)
     return QString();
 }
 
+// Chooses a list item by its place, as a click on it does.
+QString chooseIndex(QComboBox *list, int index, const QString &name)
+{
+    if (!list->isEnabled())
+        return name + QStringLiteral(" is disabled for this target");
+    if (index < 0 || index >= list->count())
+        return name + QStringLiteral(" has no item ") + QString::number(index);
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+    return QString();
+}
+
 QString click(QRadioButton *option, const QString &name)
 {
     if (!option->isEnabled())
@@ -346,6 +358,8 @@ QString applySettings(FrmOptions &o, const Args &a)
         if (failed(typeBox(o.txtSubFile, QFileInfo(a.subtitle).absoluteFilePath(), QStringLiteral("txtSubFile"), false)))
             return p;
     }
+    if (a.subcp && failed(chooseIndex(o.cboSubcp, *a.subcp, QStringLiteral("cboSubcp"))))
+        return p;
     if (!a.start.isEmpty() && failed(typeBox(o.txtScope[0], a.start, QStringLiteral("txtScope(0)"), true)))
         return p;
     if (!a.end.isEmpty() && failed(typeBox(o.txtScope[1], a.end, QStringLiteral("txtScope(1)"), true)))

@@ -88,7 +88,7 @@ case "$case_name" in
 help)
     run 0 --help
     for option in --caption --answer --options --size --width --height --fps --vbitrate \
-        --abitrate --samplerate --start --end --volume --no-sound --subtitle --stop-after \
+        --abitrate --samplerate --start --end --volume --no-sound --subtitle --subcp --stop-after \
         --audio-delay --borders \
         --display --program-folder --help; do
         grep -q -- "$option" "$work/out" || fail "--help does not list $option"
@@ -141,18 +141,20 @@ mp3)
     ;;
 settings)
     # Size, frame rate, no sound and a burnt-in subtitle set in the options dialog; the
-    # subtitle's name is not ASCII, so the driver cannot type it key by key.
+    # subtitle's name is not ASCII, so the driver cannot type it key by key. The file is
+    # UTF-16, chosen as "unicode" in the code-page list.
     clip src.avi 3 320x240 -c:v mpeg4 -c:a libmp3lame -ac 2
-    printf '1\n00:00:00,000 --> 00:00:02,000\nHello\n' >"$work/字幕 sub.srt"
+    printf '\377\376' >"$work/字幕 sub.srt"
+    printf '1\n00:00:00,000 --> 00:00:02,000\nHéllo\n' | iconv -f UTF-8 -t UTF-16LE >>"$work/字幕 sub.srt"
     run 0 --answer ok,cancel --width 176 --height 144 --fps 25 --no-sound --subtitle "$work/字幕 sub.srt" \
-        mnuSrcIsFileToAvi 1 "$work/src.avi"
+        --subcp 4 mnuSrcIsFileToAvi 1 "$work/src.avi"
     expect_result success
     target=$(line target)
     [ "$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height,r_frame_rate -of csv=p=0 "$target")" = "176,144,25/1" ] \
         || fail "picture not 176x144 at 25 frames a second"
     [ -z "$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$target")" ] \
         || fail "the target has sound"
-    grep -q '^cmd: .* -sub "'"$work"'/字幕 sub.srt"' "$work/out" || fail "no subtitle in the command"
+    grep -q '^cmd: .* -sub "'"$work"'/字幕 sub.srt".* -subcp UTF-16' "$work/out" || fail "no UTF-16 subtitle in the command"
     ;;
 delayborders)
     # A sound earlier by half a second and borders left and right, typed into the options
@@ -232,6 +234,12 @@ refused)
     run 1 --fps 300 mnuSrcIsFileToAvi 1 "$work/src.avi"
     expect_result refused
     grep -q '^box: ' "$work/out" || fail "no message about the frame rate"
+    if grep -q '^cmd: ' "$work/out"; then fail "a command was run"; fi
+    # A subtitle file that holds no subtitle: the box names it, and nothing runs.
+    : >"$work/empty.srt"
+    run 1 --subtitle "$work/empty.srt" mnuSrcIsFileToAvi 1 "$work/src.avi"
+    expect_result refused
+    grep -q "^box: .*$work/empty.srt" "$work/out" || fail "no message naming the subtitle file"
     if grep -q '^cmd: ' "$work/out"; then fail "a command was run"; fi
     ;;
 quit)

@@ -32,6 +32,12 @@ TEST(E2eArgs, ItemSourceAndSettings)
     EXPECT_TRUE(r.args.openOptions);
     EXPECT_DOUBLE_EQ(r.args.stopAfter, 1.5);
     EXPECT_EQ(r.args.programFolder, "/tmp/p");
+    EXPECT_FALSE(r.args.subcp.has_value());
+
+    r = parse("--subcp 4 mnuSrcIsFileToAvi 1 /tmp/a.avi");
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.args.subcp, 4);
+    EXPECT_TRUE(r.args.openOptions);
 
     r = parse("--audio-delay -0.5 --borders 0,0,16,16 mnuSrcIsFileToMpeg 2 /tmp/a.avi");
     ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
@@ -63,6 +69,8 @@ TEST(E2eArgs, BadCommandLinesAreRefused)
         "--audio-delay --0.5 mnuSrcIsFileToAvi 1 a.avi",
         "--borders 16,16 mnuSrcIsFileToAvi 1 a.avi",   // four sides
         "--borders 0,0,-16,16 mnuSrcIsFileToAvi 1 a.avi",
+        "--subcp 5 mnuSrcIsFileToAvi 1 a.avi",       // the list has five items
+        "--subcp cp950 mnuSrcIsFileToAvi 1 a.avi",
     };
     for (const char *line : lines)
         EXPECT_FALSE(parse(QString::fromLatin1(line)).error.isEmpty()) << line;
@@ -74,6 +82,7 @@ TEST(E2eArgs, HelpNamesEveryOption)
     for (const char *option : {"--caption", "--answer", "--options", "--size", "--width", "--height", "--fps",
                                "--vbitrate", "--abitrate", "--samplerate", "--start", "--end", "--volume",
                                "--no-sound", "--audio-delay", "--borders", "--subtitle", "--stop-after", "--display", "--program-folder", "--help"})
+                               "--no-sound", "--subtitle", "--subcp", "--stop-after", "--display", "--program-folder", "--help"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 

@@ -570,6 +570,7 @@ TEST_F(FrmOptionsTest, OkWritesTheSubtitlePieceFromThePage)
     const QString file = dir.path() + QStringLiteral("/a.srt");
     QFile srt(file);
     ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    srt.write("1\n00:00:01,000 --> 00:00:02,000\nHello\n");
     srt.close();
     presetJob(QStringLiteral("DivX"), QStringLiteral("avi"));
     dlg->cboSubcp->setCurrentIndex(0);

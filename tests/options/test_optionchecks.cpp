@@ -201,6 +201,7 @@ TEST_F(OptionChecks, AcceptedOkWritesEveryPiece)
     const QString sub = dir.path() + "/film.srt";
     QFile file(sub);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n00:00:01,000 --> 00:00:02,000\nHello\n");
     file.close();
 
     f.cboFps.listIndex = -1;
@@ -272,6 +273,71 @@ TEST_F(OptionChecks, MarksAndMissingSubtitleFile)
     EXPECT_EQ(f.tabNow, 4);
     EXPECT_NE(jobstate::jobSettings.fpsText, f.cboFps.text);
     EXPECT_TRUE(jobstate::jobSettings.subtitleOpts.isEmpty());
+}
+
+// A subtitle file that holds nothing the encoder would burn in stops OK as a missing one
+// does, naming the file and the cause; the file is read without starting any tool.
+TEST_F(OptionChecks, SubtitleFileWithoutSubtitlesIsRefusedBeforeAnyTool)
+{
+    using namespace mdlMavrell;
+    testenv::ProgramDir programs;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath("tools.log");
+    for (int tool = 1; tool <= 3; ++tool)
+        programs.fakeTool(tool, "echo \"$0 $*\" >> '" + QFile::encodeName(log) + "'\n");
+    programs.activate();
+
+    QByteArray binary;
+    for (int i = 0; i < 2048; ++i)
+        binary.append(char((i * 131 + 7) % 256));
+    const QByteArray timed = "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
+    struct Case {
+        const char *file;
+        QByteArray bytes;
+        int codePage;  // list item
+        int entry;
+    };
+    const Case cases[] = {
+        {"empty.srt", QByteArray(), 0, txt::SubtitleFileEmpty},
+        {"blank.srt", QByteArray("\r\n  \r\n"), 4, txt::SubtitleFileEmpty},
+        {"binary.srt", binary, 0, txt::SubtitleFileNotText},
+        {"notes.srt", QByteArray("Hello, this is no subtitle.\n"), 0, txt::SubtitleFileNoTimedLine},
+        {"latin1.srt", timed + "Caf\xE9\n", 4, txt::SubtitleFileNotText},  // not unicode
+        {"utf16.srt", QByteArray("\xFF\xFE" "1\0\n\0", 6), 1, txt::SubtitleFileNotText},  // not cp950
+    };
+    choose(f.optSub, 1);
+    SetSubSetting(f, false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        f.txtSubFile.text = path;
+        f.cboSubcp.select(c.codePage);
+        f.tabNow = 0;
+        prompts.messages.clear();
+        EXPECT_FALSE(okClicked(f).accepted);
+        EXPECT_EQ(f.tabNow, 4);
+        EXPECT_EQ(f.focusRequest, "txtSubFile");
+        ASSERT_EQ(prompts.messages.size(), 1);
+        EXPECT_TRUE(prompts.lastText().startsWith(lng[c.entry])) << prompts.lastText().toStdString();
+        EXPECT_TRUE(prompts.lastText().endsWith(path));
+        EXPECT_TRUE(jobstate::jobSettings.subtitleOpts.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(log)) << "a tool ran";
+
+    // The same file with a timed line is taken.
+    QFile file(dir.filePath("empty.srt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(timed);
+    file.close();
+    f.txtSubFile.text = file.fileName();
+    f.cboSubcp.select(0);
+    EXPECT_TRUE(okClicked(f).accepted);
+    EXPECT_TRUE(jobstate::jobSettings.subtitleOpts.endsWith(" -subcp utf8"));
 }
 
 TEST_F(OptionChecks, SnapshotCoversEverySettingControl)

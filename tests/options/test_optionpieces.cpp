@@ -93,20 +93,21 @@ TEST_F(OptionPieces, SubtitlePieces)
         QString piece;
     };
     const Case cases[] = {
+        // The system's encoding is UTF-8
         {0, 0, "4", "5", "2", "2", "0",
          " -sub " + q + " -font \"DejaVu Sans\" -subfont-text-scale 4 -subfont-outline 2 -subfont-blur 2 -subpos 95"
-                        " -subdelay 0"},
+                        " -subdelay 0 -subcp utf8"},
         // Limits, halves to even, the delay as typed (positive = later), code pages
         {-1, 1, "150", "120", "9", "9", "1.5",
          " -sub " + q + " -subfont-text-scale 100 -subfont-outline 8 -subfont-blur 8 -subpos 0 -subdelay 1.5 -subcp cp950"},
         {-1, 4, "2.5", "-10", "0", "x", "-2",
-         " -sub " + q + " -subfont-text-scale 2 -subfont-outline 0 -subfont-blur 0 -subpos 100 -subdelay -2 -subcp unicode"},
+         " -sub " + q + " -subfont-text-scale 2 -subfont-outline 0 -subfont-blur 0 -subpos 100 -subdelay -2 -subcp utf8"},
         {-1, 3, "3.5", "50", "1", "1", "0", " -sub " + q + " -subfont-text-scale 4 -subfont-outline 1 -subfont-blur 1"
                                            " -subpos 50 -subdelay 0 -subcp cp1250"},
         // A family with a pattern character is escaped for fontconfig
         {1, 0, "4", "5", "2", "2", "0",
          " -sub " + q + " -font \"Noto\\-Sans\" -subfont-text-scale 4 -subfont-outline 2 -subfont-blur 2 -subpos 95"
-                        " -subdelay 0"},
+                        " -subdelay 0 -subcp utf8"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.piece.toStdString());

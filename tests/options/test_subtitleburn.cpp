@@ -1,6 +1,7 @@
 // The subtitle piece on a real encoder run: burnt into a generated clip, it changes
 // the picture in the subtitle's time range only; a positive delay shows it later; a
-// comma in the subtitle's path does not lose it.
+// comma in the subtitle's path does not lose it; the text reads as written whatever
+// encoding the file is in; styled subtitles keep their styles.
 #include "core/numbertext.h"
 #include "coregui/jobstate.h"
 #include "options/optionlists.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -122,6 +124,35 @@ protected:
         EXPECT_GT(changed, 15);
     }
 
+    // The picture at the given time, as raw pixels of the given format.
+    QByteArray frameAt(const QString &file, double seconds, const QString &pixelFormat)
+    {
+        int code = 0;
+        QProcess p;
+        p.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-ss", numbertext::number(seconds), "-i", file,
+                           "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", pixelFormat, "-"});
+        p.waitForFinished(60000);
+        code = p.exitCode();
+        EXPECT_EQ(code, 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput();
+    }
+
+    // Encodes the clip up to 1.6 s with the pieces appended; the grey picture at 1.5 s.
+    QByteArray greyFrame(const QString &name, const QString &pieces)
+    {
+        encode(name, pieces + " -endpos 1.6");
+        const QByteArray frame = frameAt(dir.path() + '/' + name, 1.5, "gray");
+        EXPECT_EQ(frame.size(), 320 * 240);
+        return frame;
+    }
+
+    void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
     QString clip, subFile;
     QTemporaryDir dir;
     testenv::ProgramDir programs;
@@ -147,6 +178,165 @@ TEST_F(SubtitleBurn, PieceBurnsTheSubtitleInItsTimeRangeOnly)
     const QString delayed = getSubPara(f, failed, false);
     ASSERT_TRUE(delayed.contains(" -subdelay 1"));
     expectChangedOnlyWithin(base, encode("delayed.avi", delayed), 2.0, 3.0);
+}
+
+// Pixels of the lower half (where the subtitles stand) that differ clearly.
+int changedBelow(const QByteArray &a, const QByteArray &b)
+{
+    int n = 0;
+    for (int i = 320 * 120; i < a.size() && i < b.size(); ++i)
+        n += std::abs(int(uchar(a[i])) - int(uchar(b[i]))) > 40;
+    return n;
+}
+
+// Each kind of file with the encoding the user would choose for it is burnt in as the
+// same text in UTF-8 is by the encoder told so by hand.
+TEST_F(SubtitleBurn, EveryEncodingBurnsItsTextAsWritten)
+{
+    f.subFonts.clear();
+    for (const auto &font : mdlGetFontsFile::InstalledFonts())
+        if (font.family == "Noto Sans CJK TC" && f.subFonts.isEmpty())
+            f.subFonts.append(font);
+    ASSERT_FALSE(f.subFonts.isEmpty()) << "the Chinese font is not installed";
+    f.cboSubFont.clear();
+    f.cboSubFont.add(f.subFonts[0].text);
+    f.cboSubFont.select(0);
+    f.txtSubSize.text = "6";
+
+    const QString timing = "1\n00:00:00,500 --> 00:00:02,500\n";
+    const QString mixed = timing + QString::fromUtf8("Café déjà vu, naïve señor\n繁體中文\n");
+    const QString chinese = timing + QString::fromUtf8("繁體中文\n");
+    auto encoded = [](QStringConverter::Encoding e, const QString &text, bool bom) {
+        QStringEncoder encoder(e, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(text));
+    };
+    struct Case {
+        const char *name;
+        QString text;
+        QByteArray bytes;
+        int codePage;  // list item: 0 the system's encoding, 1 cp950, 4 unicode
+    };
+    const Case cases[] = {
+        {"utf8", mixed, mixed.toUtf8(), 0},
+        {"utf8-unicode", mixed, mixed.toUtf8(), 4},
+        {"utf8-bom", mixed, encoded(QStringConverter::Utf8, mixed, true), 0},
+        {"utf16-unicode", mixed, encoded(QStringConverter::Utf16LE, mixed, true), 4},
+        {"big5-cp950", chinese, timing.toLatin1() + "\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\n", 1},
+    };
+    // The page's look, written out by hand.
+    auto byHand = [&](const QString &file) {
+        return " -sub \"" + file + "\" -font \"" + f.subFonts[0].family
+               + "\" -subfont-text-scale 6 -subfont-outline 2 -subfont-blur 2 -subpos 95";
+    };
+    const QByteArray plain = greyFrame("plain.avi", QString());
+    QByteArray utf8Expected;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString reference = dir.path() + "/reference-" + name + ".srt";
+        writeFile(reference, c.text.toUtf8());
+        const QByteArray expected = greyFrame("reference-" + name + ".avi", byHand(reference) + " -subcp utf8");
+        ASSERT_GT(changedBelow(plain, expected), 300) << "the reference shows no text";
+        if (utf8Expected.isEmpty())
+            utf8Expected = expected;
+
+        f.txtSubFile.text = dir.path() + '/' + name + ".srt";
+        writeFile(f.txtSubFile.text, c.bytes);
+        f.cboSubcp.select(c.codePage);
+        bool failed = false;
+        const QString ours = getSubPara(f, failed, false);
+        ASSERT_FALSE(failed);
+        const QByteArray burnt = greyFrame(name + ".avi", ours);
+        EXPECT_LT(changedBelow(expected, burnt), 30) << ours.toStdString();
+    }
+
+    // The encoder left to read a UTF-8 file itself garbles it: the comparison sees that.
+    EXPECT_GT(changedBelow(utf8Expected, greyFrame("garbled.avi", byHand(dir.path() + "/utf8.srt"))), 100);
+}
+
+// An SSA/ASS file keeps its styles (colour, weight, place, inline colour changes) and is
+// drawn once, also on a picture with borders; a renderer of the same styles (tool 3's
+// subtitle filter) puts the text in the same place.
+TEST_F(SubtitleBurn, StyledSubtitlesKeepTheirStyles)
+{
+    int code = 0;
+    const QString grey = dir.path() + "/grey.avi";
+    run("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=gray:size=320x240:rate=25:duration=3",
+                   "-c:v", "mjpeg", "-q:v", "2", grey},
+        &code);
+    ASSERT_EQ(code, 0);
+    clip = grey;
+    const QString ass = dir.path() + "/styled.ass";
+    writeFile(ass, "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n[V4+ Styles]\n"
+                   "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+                   "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+                   "Alignment, MarginL, MarginR, MarginV, Encoding\n"
+                   "Style: Default,DejaVu Sans,32,&H000000FF,&H000000FF,&H00000000,&H00000000,-1,0,0,0,100,100,0,0,1,"
+                   "1,0,8,10,10,20,1\n\n[Events]\n"
+                   "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                   "Dialogue: 0,0:00:00.50,0:00:02.50,Default,,0,0,0,,Red {\\c&H00FF00&}green\n");
+    f.txtSubFile.text = ass;
+    f.txtExpand[2].text = "16";
+    f.txtExpand[3].text = "16";
+    bool failed = false;
+    const QString piece = getSubPara(f, failed, false);
+    ASSERT_FALSE(failed);
+    const QString picture = pictureFilters(f, 320, 240).scaleFilter;
+    encode("plain.avi", picture);
+    encode("styled.avi", picture + piece);
+    const QByteArray plain = frameAt(dir.path() + "/plain.avi", 1.5, "rgb24");
+    const QByteArray styled = frameAt(dir.path() + "/styled.avi", 1.5, "rgb24");
+    const QString known = dir.path() + "/known.rgb";
+    run("ffmpeg", {"-nostdin", "-loglevel", "error", "-i", grey, "-vf",
+                   "pad=352:240:16:0,subtitles=filename=" + ass, "-ss", "1.5", "-frames:v", "1", "-f", "rawvideo",
+                   "-pix_fmt", "rgb24", known},
+        &code);
+    ASSERT_EQ(code, 0);
+    QFile knownFile(known);
+    ASSERT_TRUE(knownFile.open(QIODevice::ReadOnly));
+    const QByteArray reference = knownFile.readAll();
+    const int width = 352, size = width * 240 * 3;
+    ASSERT_EQ(plain.size(), size);
+    ASSERT_EQ(styled.size(), size);
+    ASSERT_EQ(reference.size(), size);
+
+    struct Mark {
+        int count = 0;
+        long long sumX = 0, sumY = 0;
+        int below = 0;  // in the lower half
+    };
+    // Pixels of one strong colour (0 red, 1 green) where the plain picture has another.
+    auto strong = [](const QByteArray &frame, int i, int channel) {
+        const int c[3] = {uchar(frame[i]), uchar(frame[i + 1]), uchar(frame[i + 2])};
+        return c[channel] > 170 && c[1 - channel] < 90 && c[2] < 90;
+    };
+    auto marks = [&](const QByteArray &frame, int channel) {
+        Mark m;
+        for (int i = 0; i < size; i += 3) {
+            if (strong(frame, i, channel) && !strong(plain, i, channel)) {
+                const int x = (i / 3) % width, y = (i / 3) / width;
+                ++m.count;
+                m.sumX += x;
+                m.sumY += y;
+                m.below += y >= 120;
+            }
+        }
+        return m;
+    };
+    for (int channel : {0, 1}) {
+        SCOPED_TRACE(channel == 0 ? "red" : "green");
+        const Mark ours = marks(styled, channel), theirs = marks(reference, channel);
+        ASSERT_GT(ours.count, 60);
+        ASSERT_GT(theirs.count, 60);
+        EXPECT_EQ(ours.below, 0);
+        EXPECT_NEAR(double(ours.sumX) / ours.count, double(theirs.sumX) / theirs.count, 12);
+        EXPECT_NEAR(double(ours.sumY) / ours.count, double(theirs.sumY) / theirs.count, 12);
+    }
+    // Nothing else is drawn: the lower half, borders included, is the plain picture's.
+    int changed = 0;
+    for (int i = size / 2; i < size; ++i)
+        changed += std::abs(int(uchar(plain[i])) - int(uchar(styled[i]))) > 40;
+    EXPECT_EQ(changed, 0) << piece.toStdString() << picture.toStdString();
 }
 
 } // namespace

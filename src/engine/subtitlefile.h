@@ -1,0 +1,43 @@
+// A subtitle file as the encoder reads it: the character encoding to tell it, whether
+// it is drawn with its own styles, and whether it holds a subtitle at all. The encoder
+// burns nothing in from a file it cannot read and still ends well, so a file that holds
+// no subtitle is refused before any tool starts.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace subtitlefile {
+
+// Why a file cannot be burnt in.
+enum class Problem {
+    None,
+    Unreadable,  // it cannot be opened (no permission, a folder)
+    Empty,       // no bytes, or blanks only
+    NotText,     // binary, or not text in the chosen encoding
+    NoTimedLine, // text, but no line with a time the encoder reads
+};
+
+struct Reading {
+    Problem problem = Problem::None;
+    // The encoder's "-subcp" value; "" lets it read the bytes itself, one a character.
+    QString codePage;
+    // Drawn with the styles the file gives (".ass", ".ssa").
+    bool styled = false;
+};
+
+// chosen: the code page the user chose ("cp950", "cp936", "cp1250"), "unicode", or ""
+// for the system's encoding, which is UTF-8 here as everywhere in the program.
+// A code page is taken as chosen. The system's encoding and "unicode" read a file by its
+// byte-order mark, else as UTF-16 when its zero bytes lie on one side of the pairs, else
+// as UTF-8 when it is valid UTF-8; any other file is left to the encoder's own reading,
+// a byte a character, and refused with "unicode".
+Reading read(const QByteArray &bytes, const QString &chosen);
+
+// Whether a file of this name is drawn with its own styles: its extension is .ass or .ssa.
+bool styledByName(const QString &path);
+
+// The file at path (its first 32 MiB), styled by its name.
+Reading readFile(const QString &path, const QString &chosen);
+
+} // namespace subtitlefile

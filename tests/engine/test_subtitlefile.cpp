@@ -1,0 +1,108 @@
+// How a subtitle file is read: the encoding the encoder is told for each kind of file
+// and choice, and which files hold no subtitle.
+#include "engine/subtitlefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <utility>
+
+using subtitlefile::Problem;
+
+namespace {
+
+const QString kSrt = QString::fromUtf8("1\n00:00:01,000 --> 00:00:02,000\nCafé déjà vu, 繁體中文\n");
+
+QByteArray encoded(QStringConverter::Encoding encoding, const QString &text, bool bom)
+{
+    QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return QByteArray(encoder.encode(text));
+}
+
+const char *problemName(Problem p)
+{
+    switch (p) {
+    case Problem::None: return "none";
+    case Problem::Unreadable: return "unreadable";
+    case Problem::Empty: return "empty";
+    case Problem::NotText: return "not text";
+    case Problem::NoTimedLine: return "no timed line";
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST(SubtitleFile, EncodingAndContentOfEachKindOfFile)
+{
+    const QByteArray utf8 = kSrt.toUtf8();
+    const QByteArray latin1 = QByteArray("1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 d\xE9j\xE0 vu\n");
+    // "繁體中文" in Big5.
+    const QByteArray big5 = QByteArray("1\n00:00:01,000 --> 00:00:02,000\n\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\n");
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919 + 13) % 256));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *chosen;
+        Problem problem;
+        const char *codePage;
+    };
+    const Case cases[] = {
+        {"UTF-8, system encoding", utf8, "", Problem::None, "utf8"},
+        {"UTF-8, unicode", utf8, "unicode", Problem::None, "utf8"},
+        {"UTF-8 with a mark", encoded(QStringConverter::Utf8, kSrt, true), "", Problem::None, "utf8"},
+        {"UTF-16 LE with a mark", encoded(QStringConverter::Utf16LE, kSrt, true), "unicode", Problem::None, "UTF-16"},
+        {"UTF-16 BE with a mark", encoded(QStringConverter::Utf16BE, kSrt, true), "", Problem::None, "UTF-16"},
+        {"UTF-16 LE without a mark", encoded(QStringConverter::Utf16LE, kSrt, false), "unicode", Problem::None, "UTF-16LE"},
+        {"UTF-16 BE without a mark", encoded(QStringConverter::Utf16BE, kSrt, false), "", Problem::None, "UTF-16BE"},
+        {"UTF-16 without a mark, ASCII and CJK only (valid UTF-8 too)",
+         encoded(QStringConverter::Utf16LE, QString::fromUtf8("1\n00:00:01,000 --> 00:00:02,000\n中\n"), false), "",
+         Problem::None, "UTF-16LE"},
+        {"Latin-1, system encoding: the encoder's own reading", latin1, "", Problem::None, ""},
+        {"Latin-1 is no unicode", latin1, "unicode", Problem::NotText, ""},
+        {"Big5 as chosen", big5, "cp950", Problem::None, "cp950"},
+        {"a chosen code page is kept for any text", utf8, "cp936", Problem::None, "cp936"},
+        {"UTF-16 is not cp950 text", encoded(QStringConverter::Utf16LE, kSrt, true), "cp950", Problem::NotText, "cp950"},
+        {"no bytes", QByteArray(), "", Problem::Empty, ""},
+        {"blanks", QByteArray(" \r\n\t\r\n"), "unicode", Problem::Empty, "utf8"},
+        {"a mark alone", QByteArray("\xEF\xBB\xBF\r\n"), "", Problem::Empty, "utf8"},
+        {"binary", binary, "", Problem::NotText, ""},
+        {"binary, a code page chosen", binary, "cp950", Problem::NotText, "cp950"},
+        {"text without times", QByteArray("Hello\nworld\n"), "", Problem::NoTimedLine, "utf8"},
+        {"styles without events",
+         QByteArray("[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname\nStyle: Default,Arial\n"), "",
+         Problem::NoTimedLine, "utf8"},
+        {"SSA/ASS event", QByteArray("[Events]\nDialogue: 0,0:00:00.50,0:00:02.50,Default,,0,0,0,,Hi\n"), "", Problem::None, "utf8"},
+        {"MicroDVD", QByteArray("{12}{62}Micro line\n"), "", Problem::None, "utf8"},
+        {"MPL2", QByteArray("[10][25]Line\n"), "", Problem::None, "utf8"},
+        {"SAMI", QByteArray("<SAMI><BODY>\n<sync start=500><P>Line\n</BODY></SAMI>\n"), "", Problem::None, "utf8"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const subtitlefile::Reading r = subtitlefile::read(c.bytes, QString::fromLatin1(c.chosen));
+        EXPECT_EQ(r.problem, c.problem) << problemName(r.problem);
+        EXPECT_EQ(r.codePage, QString::fromLatin1(c.codePage));
+    }
+}
+
+TEST(SubtitleFile, StylesByExtensionAndAFolderIsUnreadable)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &[name, styled] : {std::pair{"a.ass", true}, {"b.SSA", true}, {"c.srt", false}, {"d.ass.srt", false}}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Dialogue: 0,0:00:00.50,0:00:02.50,Default,,0,0,0,,Hi\n");
+        f.close();
+        const subtitlefile::Reading r = subtitlefile::readFile(path, QString());
+        EXPECT_EQ(r.problem, Problem::None) << name;
+        EXPECT_EQ(r.styled, styled) << name;
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.srt")));
+    EXPECT_EQ(subtitlefile::readFile(dir.filePath(QStringLiteral("folder.srt")), QString()).problem, Problem::Unreadable);
+}
