@@ -81,8 +81,8 @@ TEST(E2eArgs, HelpNamesEveryOption)
     const QString help = helpText();
     for (const char *option : {"--caption", "--answer", "--options", "--size", "--width", "--height", "--fps",
                                "--vbitrate", "--abitrate", "--samplerate", "--start", "--end", "--volume",
-                               "--no-sound", "--audio-delay", "--borders", "--subtitle", "--stop-after", "--display", "--program-folder", "--help"})
-                               "--no-sound", "--subtitle", "--subcp", "--stop-after", "--display", "--program-folder", "--help"})
+                               "--no-sound", "--audio-delay", "--borders", "--subtitle", "--subcp", "--stop-after",
+                               "--display", "--program-folder", "--help"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 
