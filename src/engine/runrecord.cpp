@@ -110,7 +110,7 @@ Record::Record(const QStringList &files, const QString &folder)
         if (isRunFileName(file))
             text += QStringLiteral("file=") + QFileInfo(file).absoluteFilePath() + QLatin1Char('\n');
     const QString path = mdlMavrell::AddSlash(folder) + notePrefix + QString::number(pid) + noteSuffix;
-    if (mdlMavrell::WriteWholeFile(path, text))
+    if (mdlMavrell::WriteProgramFile(path, text))
         path_ = path;
 }
 

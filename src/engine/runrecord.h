@@ -17,6 +17,8 @@ bool isRunFileName(const QString &path);
 
 // The note of one run of this program: written when made (the files that are not run
 // files by name are left out), removed when destroyed. One note per process at a time.
+// A note that cannot be written is told to the user (once per run of the program), and
+// the run goes on without it.
 class Record {
 public:
     Record(const QStringList &files, const QString &folder);
