@@ -379,16 +379,27 @@ void KillPlayersIn(const QString &folder)
     for (qint64 pid : pids)
         if (::getpgid(pid_t(pid)) == pid_t(pid) && toolprocesses::namedOwner(pid) > 0)
             groups.append(pid);
-    const auto signal = [&groups](qint64 pid, int sig) {
-        if (!groups.contains(pid) || ::kill(-pid_t(pid), sig) != 0)
-            ::kill(pid_t(pid), sig);
-    };
+    QElapsedTimer grace;
+    grace.start();
     for (qint64 pid : pids)
-        signal(pid, SIGTERM);
+        ::kill(groups.contains(pid) ? -pid_t(pid) : pid_t(pid), SIGTERM);
     toolprocesses::waitForEnd(pids, 500);
-    for (qint64 pid : pids)
-        if (!toolprocesses::hasEnded(pid) || (groups.contains(pid) && ::kill(-pid_t(pid), 0) == 0))
-            signal(pid, SIGKILL);
+    const auto groupsLeft = [&groups] {
+        for (qint64 pid : groups)
+            if (::kill(-pid_t(pid), 0) == 0)
+                return true;
+        return false;
+    };
+    while (groupsLeft() && grace.elapsed() < 500)
+        QThread::msleep(10);
+    // A group with nobody left in it takes no signal; a process id alone may name another
+    // process by now only once it has ended.
+    for (qint64 pid : pids) {
+        if (groups.contains(pid))
+            ::kill(-pid_t(pid), SIGKILL);
+        else if (!toolprocesses::hasEnded(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    }
     toolprocesses::waitForEnd(pids, 1000);
 }
 
