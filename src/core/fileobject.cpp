@@ -2,6 +2,8 @@
 
 #include "core/mdlmavrell.h"
 #include "core/systeminfo.h"
+#include "core/textentries.h"
+#include "core/userprompts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +11,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString FileObject::SplitPath(QString &path, int part)
 {
@@ -178,16 +183,73 @@ QString SettingsFolder()
     return AddSlash(dir);
 }
 
-bool WriteWholeFile(const QString &path, const QString &text)
+namespace {
+
+// Why nothing can be made in the folder of path, as the system says it: the folder or one
+// above it is no folder, or the deepest one there may not be written. "" when the folder
+// would take a file.
+QString folderRefusal(const QString &path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    int error = 0;
+    for (bool missing = false;; missing = true) {
+        struct stat st{};
+        if (::stat(QFile::encodeName(folder).constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                error = ENOTDIR;
+            else if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+                error = errno;
+            else if (missing)
+                error = ENOENT;
+            break;
+        }
+        if (errno == ENOTDIR) {
+            error = ENOTDIR;
+            break;
+        }
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    return error ? QString::fromLocal8Bit(::strerror(error)) : QString();
+}
+
+bool programFileNoticeGiven = false;
+
+} // namespace
+
+bool WriteWholeFile(const QString &path, const QString &text, QString *why)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(text.toUtf8()) < 0) {
+    bool ok = f.open(QIODevice::WriteOnly);
+    if (ok && f.write(text.toUtf8()) < 0) {
         f.cancelWriting();
-        return false;
+        ok = false;
     }
-    return f.commit();
+    ok = ok && f.commit();
+    if (!ok && why) {
+        *why = folderRefusal(path);
+        if (why->isEmpty())
+            *why = f.errorString();
+    }
+    return ok;
 }
+
+bool WriteProgramFile(const QString &path, const QString &text)
+{
+    QString why;
+    if (WriteWholeFile(path, text, &why))
+        return true;
+    if (!programFileNoticeGiven) {
+        programFileNoticeGiven = true;
+        QString message = lng[txt::ProgramFileNotWritten];
+        message.replace(QStringLiteral("aaa"), why);
+        prompts::FileMsgBox(message, path);
+    }
+    return false;
+}
+
+void ForgetProgramFileNotice() { programFileNoticeGiven = false; }
 
 } // namespace mdlMavrell

@@ -45,6 +45,15 @@ bool SameFile(const QString &a, const QString &b);
 // Where the settings files live: the program folder when it can be written, else the
 // user's configuration folder (made when missing). Ends in "/".
 QString SettingsFolder();
-// Writes text (UTF-8) to path through a temporary file, so a failed write keeps the old file.
-bool WriteWholeFile(const QString &path, const QString &text);
+// Writes text (UTF-8) to path through a temporary file, so a failed write keeps the old
+// file. When it fails and why is given, why gets the cause in the system's words.
+bool WriteWholeFile(const QString &path, const QString &text, QString *why = nullptr);
+// Writes one of the program's own files in the settings folder (the settings, a run's
+// note) as WriteWholeFile does. When it cannot, the user is told which file and why
+// (txt::ProgramFileNotWritten), once per run of the program: the next file would fail
+// for the same cause. False when the file was not written.
+bool WriteProgramFile(const QString &path, const QString &text);
+// Forgets that the user was told: the next failure is told again (a new run, as a test
+// starts one).
+void ForgetProgramFileNotice();
 } // namespace mdlMavrell

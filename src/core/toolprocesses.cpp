@@ -57,6 +57,8 @@ void prepareChild(QProcess &process)
     process.setProcessEnvironment(env);
     process.setChildProcessModifier([parent] {
         // Only async-signal-safe calls here: this runs in the child before exec.
+        // A group of its own, so that the tool is ended with whatever it starts.
+        ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);  // the program died before the child got here
@@ -69,10 +71,22 @@ ToolProcess::~ToolProcess()
 {
     if (process_ && process_->state() != QProcess::NotRunning) {
         killedByUs_ = true;
-        process_->kill();
+        signalGroup(SIGKILL);
         process_->waitForFinished(1000);
     }
 }
+
+void ToolProcess::signalGroup(int sig)
+{
+    if (pid_ <= 0)
+        return;
+    // The tool leads its own group (prepareChild); while its process is not reaped
+    // its id cannot name another process.
+    if (::kill(-pid_t(pid_), sig) != 0 && process_ && process_->state() != QProcess::NotRunning)
+        ::kill(pid_t(pid_), sig);
+}
+
+bool ToolProcess::groupRuns() const { return pid_ > 0 && ::kill(-pid_t(pid_), 0) == 0; }
 
 bool ToolProcess::start(const QString &cmdLine, bool withInput)
 {
@@ -179,10 +193,18 @@ void ToolProcess::stop(int graceMs)
     if (!isRunning())
         return;
     killedByUs_ = true;
-    process_->terminate();
-    if (graceMs > 0 && process_->waitForFinished(graceMs))
+    QElapsedTimer t;
+    t.start();
+    signalGroup(SIGTERM);
+    if (graceMs > 0 && process_->waitForFinished(graceMs)) {
+        // The tool is gone; what it started has the rest of the grace.
+        while (groupRuns() && t.elapsed() < graceMs)
+            QThread::msleep(10);
+        if (groupRuns())
+            ::kill(-pid_t(pid_), SIGKILL);
         return;
-    process_->kill();
+    }
+    signalGroup(SIGKILL);
     process_->waitForFinished(1000);
 }
 
@@ -272,23 +294,32 @@ qint64 parentOf(qint64 pid)
     return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
 }
 
-} // namespace
-
-bool ownedByLivingCopy(qint64 pid)
+// The owner process pid's environment names (ownerVariable): 0 when it names none,
+// -1 when the environment cannot be read.
+qint64 namedOwner(qint64 pid)
 {
     const QByteArray environ = readProcFile("/proc/" + QByteArray::number(pid) + "/environ", 1 << 20);
     if (environ.isEmpty())
-        return true;
+        return -1;
     const QByteArray key = QByteArray(ownerVariable) + '=';
     for (const QByteArray &entry : environ.split('\0')) {
         if (!entry.startsWith(key))
             continue;
         bool ok = false;
         const qint64 owner = entry.mid(key.size()).toLongLong(&ok);
-        const qint64 parent = parentOf(pid);
-        return ok && owner > 1 && parent == owner;
+        return ok && owner > 1 ? owner : 0;
     }
-    return false;
+    return 0;
+}
+
+} // namespace
+
+bool ownedByLivingCopy(qint64 pid)
+{
+    const qint64 owner = namedOwner(pid);
+    if (owner < 0)
+        return true;
+    return owner > 0 && parentOf(pid) == owner;
 }
 
 QList<qint64> leftoversStartedFrom(const QString &prefix)
@@ -342,16 +373,34 @@ void KillPlayersIn(const QString &folder)
     const QList<qint64> pids = toolprocesses::leftoversStartedFrom(folder);
     if (pids.isEmpty())
         return;
+    // A tool a copy of the program started leads its own group: what it started goes
+    // with it. A tool started by hand is ended alone.
+    QList<qint64> groups;
     for (qint64 pid : pids)
-        ::kill(pid_t(pid), SIGTERM);
+        if (::getpgid(pid_t(pid)) == pid_t(pid) && toolprocesses::namedOwner(pid) > 0)
+            groups.append(pid);
+    QElapsedTimer grace;
+    grace.start();
+    for (qint64 pid : pids)
+        ::kill(groups.contains(pid) ? -pid_t(pid) : pid_t(pid), SIGTERM);
     toolprocesses::waitForEnd(pids, 500);
-    QList<qint64> left;
-    for (qint64 pid : pids)
-        if (!toolprocesses::hasEnded(pid))
-            left.append(pid);
-    for (qint64 pid : left)
-        ::kill(pid_t(pid), SIGKILL);
-    toolprocesses::waitForEnd(left, 1000);
+    const auto groupsLeft = [&groups] {
+        for (qint64 pid : groups)
+            if (::kill(-pid_t(pid), 0) == 0)
+                return true;
+        return false;
+    };
+    while (groupsLeft() && grace.elapsed() < 500)
+        QThread::msleep(10);
+    // A group with nobody left in it takes no signal; a process id alone may name another
+    // process by now only once it has ended.
+    for (qint64 pid : pids) {
+        if (groups.contains(pid))
+            ::kill(-pid_t(pid), SIGKILL);
+        else if (!toolprocesses::hasEnded(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    toolprocesses::waitForEnd(pids, 1000);
 }
 
 } // namespace mdlConsole

@@ -19,7 +19,8 @@
 // file names in double quotes), split with QProcess::splitCommand and started without
 // a shell. Standard output and error come through one channel; standard input is the
 // null device unless start() is asked for an input channel (the slave console).
-// Every child gets PR_SET_PDEATHSIG, so none outlives the program, and the parent's
+// Every child leads a process group of its own, so that ending it ends what it started
+// too. Every child gets PR_SET_PDEATHSIG, so none outlives the program, and the parent's
 // pipe ends are close-on-exec, so later children inherit none of them. Every child's
 // environment names the copy that started it (ownerVariable), so that a sweep for
 // leftover tools can tell a living copy's tool from one whose copy is gone.
@@ -44,9 +45,9 @@ QStringList splitToolCommand(const QString &cmdLine);
 // Set in every child's environment: the process id of the program that started it.
 inline constexpr const char *ownerVariable = "MAVRELL_TOOL_OWNER";
 
-// Sets up a QProcess the program starts so that the child dies with the program
-// (PR_SET_PDEATHSIG) and names its owner (ownerVariable). Every QProcess the program
-// starts goes through it.
+// Sets up a QProcess the program starts so that the child leads a process group of its
+// own, dies with the program (PR_SET_PDEATHSIG) and names its owner (ownerVariable).
+// Every QProcess the program starts goes through it.
 void prepareChild(QProcess &process);
 
 class ToolProcess {
@@ -79,8 +80,9 @@ public:
     // Writes to the child's input; false when nothing could be written.
     bool write(const QByteArray &bytes);
 
-    // Ends the child: SIGTERM, then SIGKILL when it is still there after graceMs.
-    // Waits at most graceMs plus one more second. Harmless when nothing runs.
+    // Ends the child and whatever it started (its process group): SIGTERM, then SIGKILL
+    // to the group when any of it is still there after graceMs. Waits at most graceMs
+    // plus one more second. Harmless when nothing runs.
     void stop(int graceMs = 500);
     // Waits at most ms for the child to end by itself.
     bool waitForEnd(int ms);
@@ -96,6 +98,10 @@ public:
 
 private:
     QString decode(const QByteArray &bytes);
+    // Sends sig to the tool's process group: the tool and what it started.
+    void signalGroup(int sig);
+    // A process of the tool's group is still there (a zombie counts).
+    bool groupRuns() const;
 
     std::unique_ptr<QProcess> process_;
     QStringDecoder decoder_{QStringDecoder::Utf8};
@@ -128,7 +134,8 @@ namespace mdlConsole {
 // "plugins/OrvexRes" when the program calls it), it runs under our user id, and no
 // living copy of the program owns it (ownedByLivingCopy). Our own running tools and
 // those of another copy at work are left alone, and so is a player of the user's own,
-// started from /usr/bin. Each gets SIGTERM, then SIGKILL after a short grace; returns
-// once they are gone (bounded).
+// started from /usr/bin. Each gets SIGTERM, then SIGKILL after a short grace, and so does
+// what it started when a copy of the program started it (it leads its own group then);
+// returns once they are gone (bounded).
 void KillPlayersIn(const QString &folder);
 } // namespace mdlConsole

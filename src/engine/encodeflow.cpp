@@ -22,7 +22,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +56,29 @@ void removeFile(const QString &path)
         return;
     QString p = path;
     fileObject().DeleteFile(p);
+}
+
+// The file system's flags of a file or folder (unchangeable, append only); 0 when they
+// cannot be read.
+int fileFlags(const QByteArray &path, int openFlags)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | openFlags);
+    if (fd < 0)
+        return 0;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        flags = 0;
+    ::close(fd);
+    return flags;
+}
+
+// Something is mounted on the name itself (a bind mount keeps the device number).
+bool isMountRoot(const QByteArray &path)
+{
+    struct statx sx{};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, 0, &sx) != 0)
+        return false;
+    return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
 } // namespace
@@ -246,15 +272,29 @@ QString targetNotReplacedText(int error)
     return text + crlf + crlf;
 }
 
-QString removeOldTarget(const QString &target)
+QString oldTargetProblem(const QString &target)
 {
     const QByteArray name = QFile::encodeName(target);
     struct stat st{};
     if (::lstat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return {};
-    if (::unlink(name.constData()) == 0 || errno == ENOENT)
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    struct stat dir{};
+    if (::stat(folder.constData(), &dir) != 0)
         return {};
-    return targetNotReplacedText(errno);
+    // What the system asks of a name before another file may take it: no mount on it,
+    // no flag against change on it or on its folder, and in a folder with the sticky bit
+    // the file or the folder is ours (the superuser passes).
+    if (st.st_dev != dir.st_dev || isMountRoot(name))
+        return targetNotReplacedText(EBUSY);
+    if (fileFlags(folder, O_DIRECTORY) & (FS_IMMUTABLE_FL | FS_APPEND_FL))
+        return targetNotReplacedText(EPERM);
+    if (S_ISREG(st.st_mode) && (fileFlags(name, O_NOFOLLOW) & (FS_IMMUTABLE_FL | FS_APPEND_FL)))
+        return targetNotReplacedText(EPERM);
+    const uid_t me = ::geteuid();
+    if ((dir.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dir.st_uid != me)
+        return targetNotReplacedText(EPERM);
+    return {};
 }
 
 QString timeTakenText(float seconds) { return lng[txt::TimeTaken] + FormatTime(seconds, 1, 1) + lng[txt::Seconds]; }
@@ -348,8 +388,9 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         out.problem = preRunProblem(job.inputs.src, target, {job.inputs.tool2, job.inputs.tool3}, built.intermediate, part);
         if (out.problem.entry)
             break;
-        inUse = removeOldTarget(target);
-        QCoreApplication::processEvents();
+        // The old target stays until a checked result takes its name; what would keep
+        // that rename from replacing it is told before any tool runs.
+        inUse = oldTargetProblem(target);
         if (!inUse.isEmpty())
             break;
         // What an earlier run left under the part's name is no result of this one.
@@ -425,8 +466,12 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     bool named = false;
     if (!retryDeclined && isSuccess(out.run, part, inUse, out.checkMessage)) {
         named = givePartItsName(part, target);
-        if (!named)
-            out.checkMessage = lng[txt::TargetFolderNotWritable] + crlf + folder + crlf + crlf;
+        if (!named) {
+            const int error = errno;
+            out.checkMessage = QFileInfo(target).exists() || QFileInfo(target).isSymLink()
+                                   ? targetNotReplacedText(error)
+                                   : lng[txt::TargetFolderNotWritable] + crlf + folder + crlf + crlf;
+        }
     }
     if (named) {
         out.outcome = Outcome::Succeeded;

@@ -95,9 +95,12 @@ QString runFailureReason(const encoderunner::EncodeRunResult &run);
 // unchangeable, or another user's file in a shared folder), else the system's own words.
 // Ends in two line breaks; "" for 0.
 QString targetNotReplacedText(int error);
-// Removes the old target before the run: "" when it is gone (or was never there), else
-// targetNotReplacedText of what the removal reported.
-QString removeOldTarget(const QString &target);
+// Whether a result could take the place of the old target, asked before the run and
+// without touching it: "" when there is none or it can be replaced, else
+// targetNotReplacedText of what the system would refuse (a file mounted over, a flag
+// against change on the file or its folder, another user's file in a folder with the
+// sticky bit). The old target stays as it is until a checked result replaces it.
+QString oldTargetProblem(const QString &target);
 // txt::TimeTaken, the seconds taken with one decimal, txt::Seconds.
 QString timeTakenText(float seconds);
 QString successText(const jobrecords::JobSettings &job, const QString &target, const QString &timeText);
@@ -158,7 +161,8 @@ struct StageResult {
 // Builds the command, checks what can be checked before the run, runs it with the one
 // offered retry, reports the end and puts the window at rest. The tools write the part
 // (partPath), noted in the settings folder while they run (runrecord), and only a result
-// the check passed gets the target's name. A result the job judged bad (the tool failed
+// the check passed gets the target's name, replacing an old target in one step; every
+// other end but Stop leaves an old target as it was. A result the job judged bad (the tool failed
 // or stalled, the result check refused it, the drive is full, the folder went away) is
 // removed and the report says nothing was kept; a stopped run gives the part converted
 // the target's name and says the file holds only part; when the program is ending on a

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
+#include <QSet>
 
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace runrecord {
@@ -107,7 +110,7 @@ Record::Record(const QStringList &files, const QString &folder)
         if (isRunFileName(file))
             text += QStringLiteral("file=") + QFileInfo(file).absoluteFilePath() + QLatin1Char('\n');
     const QString path = mdlMavrell::AddSlash(folder) + notePrefix + QString::number(pid) + noteSuffix;
-    if (mdlMavrell::WriteWholeFile(path, text))
+    if (mdlMavrell::WriteProgramFile(path, text))
         path_ = path;
 }
 
@@ -121,6 +124,16 @@ QStringList clearLeftovers(const QString &folder)
 {
     QStringList removed;
     const QDir dir(folder);
+    const uid_t me = ::geteuid();
+    struct Found {
+        QString path;
+        Note note;
+    };
+    QList<Found> gone;
+    // The files a living copy is writing, whoever's copy it is: never cleared, also when
+    // a note of a run that is gone names them too.
+    QSet<QString> living;
+    QSet<QPair<quint64, quint64>> livingFiles;
     const QStringList notes =
         dir.entryList({notePrefix + QLatin1Char('*') + noteSuffix}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString &name : notes) {
@@ -130,15 +143,37 @@ QStringList clearLeftovers(const QString &folder)
         if (!number)
             continue;
         const QString path = dir.filePath(name);
-        const Note note = readNote(path);
-        if (stillRuns(note))
+        struct stat st{};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        for (const QString &file : note.files) {
-            const QFileInfo info(file);
-            if (isRunFileName(file) && info.isFile() && !info.isSymLink() && QFile::remove(file))
+        const Note note = readNote(path);
+        if (stillRuns(note)) {
+            for (const QString &file : note.files) {
+                living.insert(QDir::cleanPath(file));
+                struct stat f{};
+                if (::stat(QFile::encodeName(file).constData(), &f) == 0)
+                    livingFiles.insert({quint64(f.st_dev), quint64(f.st_ino)});
+            }
+        } else if (st.st_uid == me) {
+            // Another user's note is not ours to act on.
+            gone.append({path, note});
+        }
+    }
+    for (const Found &found : gone) {
+        for (const QString &file : found.note.files) {
+            // Only what the note names by an absolute path: a relative one would be taken
+            // against whatever folder this start happens to run in.
+            if (!QDir::isAbsolutePath(file) || !isRunFileName(file) || living.contains(QDir::cleanPath(file)))
+                continue;
+            struct stat f{};
+            const QByteArray name = QFile::encodeName(file);
+            if (::lstat(name.constData(), &f) != 0 || !S_ISREG(f.st_mode)
+                || livingFiles.contains({quint64(f.st_dev), quint64(f.st_ino)}))
+                continue;
+            if (::unlink(name.constData()) == 0)
                 removed << file;
         }
-        QFile::remove(path);
+        QFile::remove(found.path);
     }
     return removed;
 }

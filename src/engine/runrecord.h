@@ -2,7 +2,8 @@
 // A run the program cannot end itself (SIGKILL, a power cut) leaves its unfinished files
 // under names of their own beside the target; the next start reads the notes of runs
 // whose program is gone and removes what they name. Nothing else is ever removed: a file
-// must be named in such a note and carry one of the run's own endings.
+// must be named by its absolute path in such a note of our own user, carry one of the
+// run's own endings, and be named in no note of a copy that still runs.
 #pragma once
 
 #include <QString>
@@ -16,6 +17,8 @@ bool isRunFileName(const QString &path);
 
 // The note of one run of this program: written when made (the files that are not run
 // files by name are left out), removed when destroyed. One note per process at a time.
+// A note that cannot be written is told to the user (once per run of the program), and
+// the run goes on without it.
 class Record {
 public:
     Record(const QStringList &files, const QString &folder);
@@ -31,8 +34,10 @@ private:
 
 // The notes in folder of runs whose program no longer runs (another boot, a process that
 // is gone or is another one now): the run files they name are removed, and the notes.
-// The notes of a copy that still runs (of another user sharing the folder) stay. Returns
-// the files removed.
+// Only our own user's notes are acted on, only files they name by an absolute path, and
+// never a file that the note of a copy still running names (the same path, or the same
+// file by another path). The notes of a copy that still runs (of another user sharing
+// the folder) stay, and so do other users' notes. Returns the files removed.
 QStringList clearLeftovers(const QString &folder);
 
 } // namespace runrecord

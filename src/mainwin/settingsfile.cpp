@@ -65,6 +65,6 @@ QString format(const Values &v)
 
 QString settingsFolder() { return mdlMavrell::SettingsFolder(); }
 
-bool writeWhole(const QString &path, const QString &text) { return mdlMavrell::WriteWholeFile(path, text); }
+bool writeWhole(const QString &path, const QString &text) { return mdlMavrell::WriteProgramFile(path, text); }
 
 } // namespace settingsfile

@@ -42,7 +42,8 @@ QString format(const Values &v);
 // Where the settings files live: the program folder when it can be written,
 // else the user's configuration folder. Ends in "/".
 QString settingsFolder();
-// Writes text to path through a temporary file, so a failed write keeps the old file.
+// Writes text to path through a temporary file, so a failed write keeps the old file;
+// the user is told once per run when a file of the settings cannot be written.
 bool writeWhole(const QString &path, const QString &text);
 
 } // namespace settingsfile

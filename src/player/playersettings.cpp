@@ -74,6 +74,6 @@ QString settingsPath()
 
 QString readFile(const QString &path) { return keyvaluetext::readFile(path); }
 
-bool writeFile(const QString &path, const QString &text) { return mdlMavrell::WriteWholeFile(path, text); }
+bool writeFile(const QString &path, const QString &text) { return mdlMavrell::WriteProgramFile(path, text); }
 
 } // namespace playersettings

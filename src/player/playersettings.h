@@ -34,7 +34,8 @@ QString settingsFolder();
 QString settingsPath();
 // The file's text, "" when it is missing or unreadable (CR LF or LF lines).
 QString readFile(const QString &path);
-// Writes text as the whole file; an old file survives a failed write. False on failure.
+// Writes text as the whole file; an old file survives a failed write, and the user is
+// told once per run when a file of the settings cannot be written. False on failure.
 bool writeFile(const QString &path, const QString &text);
 
 } // namespace playersettings

@@ -260,11 +260,17 @@ TEST(KillPlayersIn, EndsLeftoversOnlyNeverALivingCopysToolsNorTheUsersOwnPlayer)
     byHand.start(dir.pluginPath(1), idle);  // no owner named: as from a shell
     toolprocesses::ToolProcess ours;        // as every tool the program starts
     ASSERT_TRUE(ours.start(idleLine, true));
-    // A copy that started a tool and died: the tool names it and lives on without it.
+    // A copy that started a tool and died: the tool names it and lives on without it,
+    // leading its own group with a process it started.
+    QTemporaryDir tmp;
+    const QString childFile = tmp.filePath("child");
     QProcess copy;
-    copy.start("/bin/sh", QStringList{"-c", "MAVRELL_TOOL_OWNER=$$ \"$0\" \"$@\" </dev/null >/dev/null 2>&1 & echo $!",
-                                      dir.pluginPath(1)}
-                              + idle);
+    copy.start("/bin/sh",
+               QStringList{"-c",
+                           "MAVRELL_TOOL_OWNER=$$ setsid /bin/sh -c 'sleep 30 & echo $! > \"$1\"; shift; exec \"$0\" \"$@\"' "
+                           "\"$0\" \"$@\" </dev/null >/dev/null 2>&1 & echo $!",
+                           dir.pluginPath(1), childFile}
+                   + idle);
     ASSERT_TRUE(copy.waitForFinished(5000));
     const qint64 orphan = copy.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(orphan, 0);
@@ -280,6 +286,11 @@ TEST(KillPlayersIn, EndsLeftoversOnlyNeverALivingCopysToolsNorTheUsersOwnPlayer)
     mdlConsole::KillPlayersIn(mdlMavrell::ToolPrefix());
     EXPECT_TRUE(byHand.waitForFinished(3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone(orphan); }, 3000)) << "a dead copy's tool runs on";
+    QFile child(childFile);
+    ASSERT_TRUE(child.open(QIODevice::ReadOnly));
+    const qint64 childPid = child.readAll().trimmed().toLongLong();
+    ASSERT_GT(childPid, 0);
+    EXPECT_TRUE(testenv::processEnds(childPid, 3000)) << "what the dead copy's tool started runs on";
     EXPECT_TRUE(ours.isRunning()) << "our own tool was ended";
     EXPECT_EQ(users.state(), QProcess::Running);
 

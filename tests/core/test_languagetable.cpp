@@ -14,7 +14,7 @@ namespace {
 
 const char *const kCodes[] = {"tw", "gb", "en"};
 // The last entry every table holds.
-constexpr int kLastEntry = 323;
+constexpr int kLastEntry = 324;
 // Numbers kept free: no table holds them.
 bool unused(int n) { return n > 290 && n < 300; }
 constexpr int kUnusedCount = 9;
@@ -104,7 +104,7 @@ TEST(LanguageTable, PlaceholdersAreTheSameInEveryLanguage)
     expected[39] = expected[278] = {"aaa", "bbb"};
     for (int n : {283, 284, 285, 286, 289, 310, 311, 318, 319})
         expected[n] = {"aaa", "bbb"};
-    for (int n : {313, 315})
+    for (int n : {313, 315, 319})
         expected[n] = {"aaa"};
     expected[262] = {"aaa", "aaa", "bbb", "ccc"};
     expected[44] = {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg"};

@@ -110,7 +110,8 @@ public:
 // One job through the run stage with the given time range and length (a cut after the
 // key-frame alignment): the command built from the job record, the real tools.
 inline encodeflow::StageResult convertRange(const QString &src, const QString &dst, RecordingWindow &window,
-                                            const QString &range, float seconds)
+                                            const QString &range, float seconds,
+                                            const encoderunner::EncodeRunLimits &limits = {})
 {
     using namespace mdlMavrell;
     testjob::job.encodeSeconds = seconds;
@@ -124,14 +125,15 @@ inline encodeflow::StageResult convertRange(const QString &src, const QString &d
     job.inputs.src = src;
     job.inputs.dst = dst;
     job.inputs.aviSoundNote = encodeflow::aviSoundNote(testjob::source, testjob::job);
-    return encodeflow::runEncodeStage(job, window);
+    return encodeflow::runEncodeStage(job, window, limits);
 }
 
 // The same with the range the marks give before any alignment.
-inline encodeflow::StageResult convert(const QString &src, const QString &dst, RecordingWindow &window)
+inline encodeflow::StageResult convert(const QString &src, const QString &dst, RecordingWindow &window,
+                                       const encoderunner::EncodeRunLimits &limits = {})
 {
     const encodeflow::StartRange r = encodeflow::initialRange(testjob::source, testjob::job);
-    return convertRange(src, dst, window, r.range, r.encodeSeconds);
+    return convertRange(src, dst, window, r.range, r.encodeSeconds, limits);
 }
 
 using testenv::Probed;

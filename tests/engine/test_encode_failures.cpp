@@ -26,8 +26,9 @@ using encodeflow::Outcome;
 
 namespace {
 
-// Marks a file unchangeable (the file system's immutable flag) or clears the mark.
-bool setUnchangeable(const QString &path, bool on)
+// Sets or clears a flag of the file system on a file or folder: unchangeable
+// (FS_IMMUTABLE_FL) or append only (FS_APPEND_FL).
+bool setFileFlag(const QString &path, int flag, bool on)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -35,11 +36,25 @@ bool setUnchangeable(const QString &path, bool on)
     int flags = 0;
     bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        flags = on ? (flags | flag) : (flags & ~flag);
         ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
     ::close(fd);
     return ok;
+}
+
+bool setUnchangeable(const QString &path, bool on) { return setFileFlag(path, FS_IMMUTABLE_FL, on); }
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // A small tmpfs of its own (the superuser only; false where it cannot be mounted).
@@ -221,6 +236,118 @@ TEST_F(Failures, ProtectedOldTargetIsNamedAsSuch)
     QFile kept(dst);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old");
+}
+
+// The old target the user agreed to overwrite stays as it was until a checked result
+// takes its name: a tool that fails, one that stalls and a result the check refuses
+// leave it byte for byte, and nothing else.
+TEST_F(Failures, OldTargetKeptWhenTheJobFails)
+{
+    const QString dst = tmp.path() + "/out.avi";
+    const QByteArray old = "the user's old file\n" + QByteArray(5000, 'x');
+    const QByteArray head = "out=''; prev=''; for a; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n";
+    encoderunner::EncodeRunLimits quick;
+    quick.silenceMs = 600;
+    struct Case {
+        const char *what;
+        QByteArray script;
+        bool stalled, refused;
+    } cases[] = {
+        {"the tool fails", "head -c 200000 /dev/zero > \"$out\"; printf 'Pos:   1.0s  25f\\r'; exit 1", false, false},
+        {"the tool stalls", "head -c 200000 /dev/zero > \"$out\"; printf 'Pos:   1.0s  25f\\r'; exec sleep 30", true, false},
+        {"the check refuses the result", "head -c 200000 /dev/urandom > \"$out\"; printf 'Pos:   3.0s  25f\\r'; exit 0",
+         false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(dst, old));
+        programDir.fakeTool(2, head + c.script + "\n");
+        prompts.messages.clear();
+        const auto r = encodetest::convert(src, dst, window, quick);
+        EXPECT_NE(r.outcome, Outcome::Succeeded);
+        EXPECT_EQ(r.run.stalled, c.stalled);
+        EXPECT_EQ(!r.checkMessage.isEmpty(), c.refused);
+        EXPECT_EQ(contents(dst), old);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"in.avi", "out.avi"}));
+        ASSERT_FALSE(prompts.messages.isEmpty());
+        EXPECT_TRUE(prompts.lastText().endsWith(lng[txt::NothingKept])) << prompts.lastText().toStdString();
+    }
+}
+
+// What keeps a result from taking the old target's name is found before the run,
+// without touching the old file, and named as the system names it when a file is
+// renamed over it: a file mounted over the target, a flag against change on it or on
+// its folder, another user's file in a folder with the sticky bit. Each of these needs
+// the superuser to arrange; those that cannot be arranged here are left out.
+TEST_F(Failures, OldTargetThatCannotBeReplacedIsFoundBeforeTheRun)
+{
+    const QByteArray old = "old";
+    const QString shared = tmp.path() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char *what;
+        int error;  // what rename(2) reports
+        std::function<bool(const QString &dst)> arrange;
+        std::function<void(const QString &dst)> undo;
+        bool asOtherUser = false;
+    } cases[] = {
+        {"a plain old file", 0, [](const QString &) { return true; }, {}},
+        {"marked unchangeable", EPERM, [](const QString &dst) { return setUnchangeable(dst, true); },
+         [](const QString &dst) { setUnchangeable(dst, false); }},
+        {"its folder only takes new files", EPERM,
+         [&](const QString &) { return setFileFlag(shared, FS_APPEND_FL, true); },
+         [&](const QString &) { setFileFlag(shared, FS_APPEND_FL, false); }},
+        {"a file mounted over it", EBUSY,
+         [&](const QString &dst) {
+             const QString other = tmp.path() + "/mounted";
+             return writeFile(other, "other")
+                    && ::mount(QFile::encodeName(other).constData(), QFile::encodeName(dst).constData(), nullptr,
+                               MS_BIND, nullptr) == 0;
+         },
+         [](const QString &dst) { ::umount2(QFile::encodeName(dst).constData(), MNT_DETACH); }},
+        {"another user's file in a shared folder", EPERM,
+         [&](const QString &dst) {
+             return root && ::chmod(QFile::encodeName(tmp.path()).constData(), 0711) == 0
+                    && ::chmod(QFile::encodeName(shared).constData(), 01777) == 0
+                    && ::chown(QFile::encodeName(dst).constData(), 65533, 65533) == 0;
+         },
+         [&](const QString &) { ::chmod(QFile::encodeName(shared).constData(), 0755); }, true},
+    };
+    int n = 0, tried = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dst = shared + QStringLiteral("/old%1.avi").arg(++n);
+        ASSERT_TRUE(writeFile(dst, old));
+        if (!c.arrange(dst)) {
+            if (c.undo)
+                c.undo(dst);
+            continue;
+        }
+        ++tried;
+        if (c.asOtherUser) {
+            ASSERT_EQ(::setresuid(65534, 65534, 0), 0);
+        }
+        const QByteArray before = contents(dst);
+        const QString verdict = encodeflow::oldTargetProblem(dst);
+        const bool kept = contents(dst) == before;
+        // The system's answer when a new file is renamed over it.
+        const QString scratch = shared + QStringLiteral("/new%1").arg(n);
+        const bool made = writeFile(scratch, "new");
+        const int error = ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(dst).constData()) == 0 ? 0 : errno;
+        if (c.asOtherUser) {
+            ASSERT_EQ(::setresuid(0, 0, 0), 0);
+        }
+        if (c.undo)
+            c.undo(dst);
+        QFile::remove(scratch);
+        EXPECT_TRUE(made);
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(error, c.error) << strerror(error);
+        EXPECT_EQ(verdict, encodeflow::targetNotReplacedText(c.error)) << verdict.toStdString();
+    }
+    if (tried == 1)
+        GTEST_SKIP() << "only the plain old file could be arranged here";
 }
 
 // The real encoder filling a small drive: a failure that names the full drive, and the

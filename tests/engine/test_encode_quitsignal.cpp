@@ -25,6 +25,12 @@ TEST(QuitSignal, TermDuringARunLeavesNoResultAndNoTool)
     QTemporaryDir tmp;
     const QString src = tmp.path() + "/in.avi", dst = tmp.path() + "/out.avi", pidFile = tmp.path() + "/pid";
     ASSERT_TRUE(encodetest::standInJob(programDir, src));
+    // The user's old file under the target's name, which only a checked result replaces.
+    {
+        QFile old(dst);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old target");
+    }
     programDir.fakeTool(2, "out=''; prev=''; for a; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
                            "echo $$ > '" + QFile::encodeName(pidFile) + "'\n"
                            "head -c 100000 /dev/zero > \"$out\"\n"
@@ -47,7 +53,9 @@ TEST(QuitSignal, TermDuringARunLeavesNoResultAndNoTool)
     EXPECT_EQ(quitsignals::signalNumber(), SIGTERM);
     EXPECT_EQ(r.outcome, encodeflow::Outcome::Stopped);
     EXPECT_TRUE(prompts.messages.isEmpty()) << "nobody is there to be told";
-    EXPECT_FALSE(QFile::exists(dst));
+    QFile kept(dst);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old target");
     EXPECT_FALSE(QFile::exists(encodeflow::partPath(dst)));
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));

@@ -297,18 +297,11 @@ TEST_F(EncodeFlow, WhyAnOldTargetStays)
     QString io = lng[txt::TargetNotReplaceable];
     io.replace("aaa", QString::fromLocal8Bit(strerror(EIO)));
     EXPECT_EQ(encodeflow::targetNotReplacedText(EIO), io + "\r\n\r\n");
-    // Nothing to remove is no problem; an old file goes.
-    EXPECT_EQ(encodeflow::removeOldTarget(dst), "");
-    QFile old(dst);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.close();
-    EXPECT_EQ(encodeflow::removeOldTarget(dst), "");
-    EXPECT_FALSE(QFile::exists(dst));
 }
 
 TEST_F(EncodeFlow, StoppedRunIsNotReported)
 {
-    // The old target goes before the run.
+    // What a stopped run wrote takes the old target's place.
     QFile old(dst);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");

@@ -80,20 +80,42 @@ TEST_F(EncodeRunner, ConverterProgressAgainstTheJobsLength)
     EXPECT_EQ(window.progress, (QList<float>{25, 75}));
 }
 
-TEST_F(EncodeRunner, SilentToolIsStalledAndEnded)
+// A stalled tool is ended with what it started: its child runs on otherwise, whether
+// it ends on SIGTERM or only on SIGKILL after the grace.
+TEST_F(EncodeRunner, SilentToolIsStalledAndEndedWithItsChildren)
 {
-    programDir.fakeTool(2, pidLine() + "printf 'Pos:   1.0s   25f\\r'\nexec sleep 30\n");
-    EncodeRunLimits limits = jobLimits();
-    limits.silenceMs = 800;
-    const auto r = runEncodeWithProgress(ToolPath(2) + " -o x", 10, false, &window, limits);
-    EXPECT_TRUE(r.stalled);
-    EXPECT_FALSE(r.completed());
-    EXPECT_EQ(r.exitCode, cmdoutput::killExitCode);
-    EXPECT_TRUE(cmdoutput::stopEncodeFlag);  // so that nothing is reported or retried
-    ASSERT_EQ(prompts.messages.size(), 1);
-    EXPECT_EQ(prompts.messages[0].text, "The tool is stuck.\r\n\r\nConverting was interrupted");
-    EXPECT_EQ(window.encodeShown, 1);
-    EXPECT_FALSE(alive(toolPid()));
+    struct Case {
+        const char *what;
+        QByteArray child;
+    } cases[] = {
+        {"a child that ends on SIGTERM", "sleep 30 &"},
+        {"a child deaf to SIGTERM", "(trap '' TERM; exec sleep 30) &"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        encodetest::clearJob();
+        prompts.messages.clear();
+        window.encodeShown = 0;
+        programDir.fakeTool(2, c.child + "\necho $! > '" + QFile::encodeName(tmp.path()) + "/child'\n" + pidLine()
+                                   + "printf 'Pos:   1.0s   25f\\r'\nexec sleep 30\n");
+        EncodeRunLimits limits = jobLimits();
+        limits.silenceMs = 800;
+        const auto r = runEncodeWithProgress(ToolPath(2) + " -o x", 10, false, &window, limits);
+        EXPECT_TRUE(r.stalled);
+        EXPECT_FALSE(r.completed());
+        EXPECT_EQ(r.exitCode, cmdoutput::killExitCode);
+        EXPECT_TRUE(cmdoutput::stopEncodeFlag);  // so that nothing is reported or retried
+        ASSERT_EQ(prompts.messages.size(), 1);
+        EXPECT_EQ(prompts.messages[0].text, "The tool is stuck.\r\n\r\nConverting was interrupted");
+        EXPECT_EQ(window.encodeShown, 1);
+        EXPECT_FALSE(alive(toolPid()));
+        QFile child(tmp.path() + "/child");
+        ASSERT_TRUE(child.open(QIODevice::ReadOnly));
+        const qint64 childPid = child.readAll().trimmed().toLongLong();
+        ASSERT_GT(childPid, 0);
+        // Handed to init once its parent is gone, it is reaped when init gets to it.
+        EXPECT_TRUE(testenv::processEnds(childPid, 2000)) << "the tool's child runs on";
+    }
 }
 
 TEST_F(EncodeRunner, StopEndsTheTool)

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 void touch(const QString &path)
@@ -117,6 +119,60 @@ TEST(RunRecord, TheNextStartClearsWhatRunsThatAreGoneLeft)
     writeNote(settings.filePath("Mavrell.x.run"), "pid=1\nfile=" + part + "\n");
     EXPECT_TRUE(runrecord::clearLeftovers(settings.path()).isEmpty());
     EXPECT_TRUE(QFile::exists(part));
+}
+
+// Copy A (this process) converts big.avi to big.mpg while a note of a run that was
+// killed names the same intermediate (the same target converted before); copy B starts:
+// A's files stay. So do the files of a note another user wrote, and a file a note names
+// by a relative path, which would be taken against whatever folder B starts in.
+TEST(RunRecord, NothingALivingCopyWritesNorWhatAStrangeNoteNames)
+{
+    QTemporaryDir settings, targets;
+    const QString dead = "boot=" + firstLine(QStringLiteral("/proc/sys/kernel/random/boot_id")) + "\npid="
+                         + QString::number(endedPid()) + "\nstart=1\n";
+    const QString target = targets.filePath("big.mpg");
+    const QString intermediate = encodecommand::intermediatePath(target), part = encodeflow::partPath(target);
+    touch(intermediate);
+    const runrecord::Record copyA({part, intermediate}, settings.path());
+    ASSERT_FALSE(copyA.path().isEmpty());
+    // The same folder by another path.
+    const QString linked = settings.filePath("linked");
+    ASSERT_TRUE(QFile::link(targets.path(), linked));
+    const QString others = targets.filePath("important.avi.mavrell-part");
+    touch(others);
+    const QString relative = targets.filePath("rel.avi.mavrell-part");
+    touch(relative);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(targets.path()));
+    struct Case {
+        const char *what;
+        QString named, file;
+        bool anotherUser;
+    } cases[] = {
+        {"the living copy's intermediate", intermediate, intermediate, false},
+        {"the same file by another path", linked + "/big.mpg.mavrell-video.vob", intermediate, false},
+        {"a note of another user", others, others, true},
+        {"a relative path", "rel.avi.mavrell-part", relative, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString note = settings.filePath(QStringLiteral("Mavrell.%1.run").arg(2000 + ++n));
+        writeNote(note, dead + "file=" + c.named + "\n");
+        // Only the superuser can give a file to another user.
+        if (c.anotherUser && ::chown(QFile::encodeName(note).constData(), 65534, 65534) != 0) {
+            EXPECT_NE(::geteuid(), 0u);
+            QFile::remove(note);
+            continue;
+        }
+        EXPECT_TRUE(runrecord::clearLeftovers(settings.path()).isEmpty());
+        EXPECT_TRUE(QFile::exists(c.file));
+        // A note of ours is done with; another user's is not ours to remove.
+        EXPECT_EQ(QFile::exists(note), c.anotherUser);
+        QFile::remove(note);
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QFile::exists(copyA.path()));
 }
 
 } // namespace

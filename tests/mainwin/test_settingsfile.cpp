@@ -1,10 +1,21 @@
+#include "core/fileobject.h"
+#include "core/languagetable.h"
+#include "core/mdlmavrell.h"
+#include "engine/runrecord.h"
 #include "mainwin/encodetimeestimate.h"
 #include "mainwin/settingsfile.h"
+#include "player/playersettings.h"
+#include "support/scriptedprompts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <utility>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using settingsfile::Entry;
 
@@ -70,11 +81,70 @@ TEST(SettingsFile, WrittenTextReadsBack)
 TEST(SettingsFile, AFailedWriteKeepsTheOldFile)
 {
     QTemporaryDir dir;
+    ScriptedPrompts prompts;  // the user is told of the failure
     const QString path = dir.path() + "/Mavrell.ini";
     ASSERT_TRUE(settingsfile::writeWhole(path, "Language=gb\r\n"));
     // The folder is gone: nothing can be written, and nothing half-written is left.
     EXPECT_FALSE(settingsfile::writeWhole(dir.path() + "/missing/Mavrell.ini", "x"));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// Neither the program folder nor the configuration folder can be written: the settings,
+// the player's settings and a run's note all fail, and the user is told once which file
+// could not be written and why. The superuser writes into read-only folders all the
+// same, so a folder replaced by a file stands in for both.
+TEST(SettingsFile, AFileThatCannotBeWrittenIsToldOnce)
+{
+    QTemporaryDir dir;
+    const QString blocked = dir.path() + "/blocked";
+    {
+        QFile f(blocked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString appDirBefore = mdlMavrell::appDir;
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    mdlMavrell::appDir = blocked + "/";
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocked));
+    mdlMavrell::loadLanguageTable(QStringLiteral("en"));
+    mdlMavrell::ForgetProgramFileNotice();
+    ScriptedPrompts prompts;
+
+    const QString folder = settingsfile::settingsFolder();
+    const runrecord::Record note({"/v/clip.avi.mavrell-part"}, folder);
+    const bool settingsWritten = settingsfile::writeWhole(folder + "Mavrell.ini", "Language=en\r\n");
+    const bool playerWritten = playersettings::writeFile(playersettings::settingsPath(), "MciVol=1\r\n");
+
+    mdlMavrell::appDir = appDirBefore;
+    if (configBefore.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configBefore);
+    mdlMavrell::ForgetProgramFileNotice();
+
+    EXPECT_TRUE(folder.startsWith(blocked + "/")) << folder.toStdString();
+    EXPECT_TRUE(note.path().isEmpty());
+    EXPECT_FALSE(settingsWritten);
+    EXPECT_FALSE(playerWritten);
+    ASSERT_EQ(prompts.messages.size(), 1);
+    QString told = mdlMavrell::lng[txt::ProgramFileNotWritten];
+    told.replace("aaa", QString::fromLocal8Bit(strerror(ENOTDIR)));
+    EXPECT_EQ(prompts.lastText(),
+              told + "\n\n" + folder + QStringLiteral("Mavrell.%1.run").arg(QCoreApplication::applicationPid()));
+}
+
+// The cause named is the one that keeps the file from being made.
+TEST(SettingsFile, WhyAFileCannotBeWritten)
+{
+    QTemporaryDir dir;
+    QString why;
+    EXPECT_FALSE(mdlMavrell::WriteWholeFile(dir.path() + "/missing/deeper/Mavrell.ini", "x", &why));
+    EXPECT_EQ(why, QString::fromLocal8Bit(strerror(ENOENT)));
+    if (::geteuid() != 0) {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(mdlMavrell::WriteWholeFile(dir.path() + "/missing/Mavrell.ini", "x", &why));
+        EXPECT_EQ(why, QString::fromLocal8Bit(strerror(EACCES)));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 TEST(EncodeTimeEstimate, RemainingMinutes)

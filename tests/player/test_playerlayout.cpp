@@ -1,6 +1,7 @@
 // The player window's size arithmetic and its settings file, as plain functions.
 #include "player/playerlayout.h"
 #include "player/playersettings.h"
+#include "support/scriptedprompts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -143,6 +144,7 @@ TEST(PlayerSettings, WrittenWholeAndSafely)
     if (geteuid() == 0)
         return;
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ScriptedPrompts prompts;  // the user is told of the failure
     EXPECT_FALSE(playersettings::writeFile(path, QStringLiteral("MciVol=1\r\n")));
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(playersettings::readFile(path), text);

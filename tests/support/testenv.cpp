@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -204,6 +206,28 @@ ProgramDir::~ProgramDir()
 {
     if (active_)
         mdlMavrell::appDir = previousAppDir_;
+}
+
+} // namespace testenv
+
+namespace testenv {
+
+bool processEnds(qint64 pid, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray s = stat.readAll();
+        const int close = int(s.lastIndexOf(')'));
+        if (s.isEmpty() || (close > 0 && close + 2 < s.size() && (s.at(close + 2) == 'Z' || s.at(close + 2) == 'X')))
+            return true;
+        if (t.elapsed() >= ms)
+            return false;
+        QThread::msleep(20);
+    }
 }
 
 } // namespace testenv

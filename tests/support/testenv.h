@@ -59,6 +59,9 @@ inline QString lines(std::initializer_list<const char *> l)
     return s;
 }
 
+// Waits at most ms for process pid to end: it is gone, or a zombie nobody has waited for.
+bool processEnds(qint64 pid, int ms);
+
 // The build's own program folder (with plugins/ linking to the real tools), ending in "/".
 QString buildAppDir();
 
