@@ -163,7 +163,8 @@ QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry)
 // in two cases it harms: it counts the sound the MP3 encoder still holds as not yet
 // written and drops a picture to catch up, so from an AVI source the picture of every
 // MP3 target came a frame early (with PCM sound it drops none); and where the frame rate
-// changes it drops pictures in the slow stretch (two at 20 fps, with either sound).
+// changes it drops pictures in the slow stretch (at 20 fps the flash came 0.10 s early,
+// with PCM sound too).
 bool correctionHarms(const engine::TargetKind &kind, const engine::ToolOptions &options, const SourceInfo &s)
 {
     if (kind.copiesPicture)
@@ -182,8 +183,8 @@ QString mp3StartPiece(const QString &options, const QString &audio, const Source
     if (!options.contains(QLatin1String(" -oac mp3lame")) || options.contains(QLatin1String(" -of "))
         || audio.contains(QLatin1String("-nosound")) || !s.hasSound())
         return {};
-    const int rate = sampleRateIn(audio, QStringLiteral(" -srate")) > 0 ? sampleRateIn(audio, QStringLiteral(" -srate"))
-                                                                         : s.srcAudioRate;
+    const int asked = sampleRateIn(audio, QStringLiteral(" -srate"));
+    const int rate = asked > 0 ? asked : s.srcAudioRate;
     if (rate <= 0)
         return {};
     return QStringLiteral(" -audio-delay -") + QString::number(1105.0 / rate, 'f', 4);

@@ -7,7 +7,6 @@
 #include "engine/testjob.h"
 
 #include <QTemporaryDir>
-#include <algorithm>
 #include <tuple>
 
 using namespace mdlMavrell;
