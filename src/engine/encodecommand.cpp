@@ -1,5 +1,6 @@
 #include "engine/encodecommand.h"
 
+#include "engine/changingrate.h"
 #include "engine/pictureshape.h"
 #include "engine/soundrates.h"
 #include "engine/targetkinds.h"
@@ -182,6 +183,37 @@ QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry)
     return QStringLiteral(" -mc 0");
 }
 
+// The sync correction moves the picture against the sound where their times disagree (a
+// stream that starts late, pictures the reader loses). Where the reader hands on every
+// picture at its own time and both streams start together it has nothing to mend, and
+// in two cases it harms: it counts the sound the MP3 encoder still holds as not yet
+// written and drops a picture to catch up, so from an AVI source the picture of every
+// MP3 target came a frame early (with PCM sound it drops none); and where the frame rate
+// changes it drops pictures in the slow stretch (at 20 fps the flash came 0.10 s early,
+// with PCM sound too).
+bool correctionHarms(const engine::TargetKind &kind, const engine::ToolOptions &options, const SourceInfo &s)
+{
+    if (kind.copiesPicture)
+        return false;
+    return s.srcVariableRate
+           || (s.srcDemuxer == QLatin1String("avi") && options.options.contains(QLatin1String(" -oac mp3lame")));
+}
+
+// The MP3 encoder starts its sound with 1105 samples of its own (576 of the encoder's,
+// 529 the decoder takes), and an AVI holds no note of them: every beep came 0.045 s
+// after its flash at 22050 Hz (0.023 s at 44100 Hz). The encoder's own AVI writer can
+// start the picture that much later in its header (-audio-delay, negative: the picture
+// waits), in whole frames; the general muxer (-of lavf) has no such field.
+double mp3StartSeconds(const QString &options, const QString &audio, const SourceInfo &s)
+{
+    if (!options.contains(QLatin1String(" -oac mp3lame")) || options.contains(QLatin1String(" -of "))
+        || audio.contains(QLatin1String("-nosound")) || !s.hasSound())
+        return 0;
+    const int asked = sampleRateIn(audio, QStringLiteral(" -srate"));
+    const int rate = asked > 0 ? asked : s.srcAudioRate;
+    return rate > 0 ? 1105.0 / rate : 0;
+}
+
 // A kind's options with the job's values filled in; sampleRate is the job's sound rate
 // in Hz (0: none named).
 QString fillOptions(QString text, const SourceInfo &s, const JobSettings &j, const Prepared &p, int sampleRate)
@@ -255,9 +287,11 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         return b;
     }
 
-    const QString mc = syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry);
-    b.mc = mc;
     const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
+    const QString mc = options && correctionHarms(*kind, *options, s)
+                           ? QStringLiteral(" -mc 0")
+                           : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry);
+    b.mc = mc;
     if (!options)
         return b;
     if (kind->copyJob)
@@ -302,6 +336,17 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     }
     QString body = in.tool2 + fillOptions(options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
+    if (kind->tail == engine::OptionTail::Picture || kind->tail == engine::OptionTail::Sound) {
+        // The MP3 encoder's start padding and a delay the user asked for go into the one
+        // header field: the writer reads a single -audio-delay.
+        if (const double padding = mp3StartSeconds(options->options, audio, s); padding > 0) {
+            if (const auto m = soundDelayIn(body); m.hasMatch())
+                body.replace(m.capturedStart(1), m.capturedLength(1),
+                             QString::number(numbertext::Val(m.captured(1)) - padding, 'f', 4));
+            else
+                body += QStringLiteral(" -audio-delay -") + QString::number(padding, 'f', 4);
+        }
+    }
     QString rewrite = options->rewrite;
     // A sound delay: tool 2's own AVI muxer writes it into the file's header (the stream's
     // start), which moves the sound's times against the picture's. Its general muxer
@@ -344,6 +389,10 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                             || s.srcDemuxer == QLatin1String("lavf")
                         ? QStringLiteral(" -demuxer lavf")
                         : QString();
+    // A frame rate that changes within the file is followed by the reader that times each
+    // picture by its stamp.
+    if (reencodesVideo && s.srcVariableRate)
+        demux = changingrate::readerPiece(s);
     // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
     // decoder ("frame_size not respected"): the file ends after a fraction of a second.
     // Its other AAC decoder hands the sound over whole.

@@ -10,6 +10,7 @@
 #include "core/timetext.h"
 #include "core/toolpaths.h"
 #include "core/userprompts.h"
+#include "engine/changingrate.h"
 #include "engine/sourcecheck.h"
 
 #include <QFileInfo>
@@ -261,6 +262,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     }
     finishFacts(facts);
     into = facts;  // the record, without what the reader saw besides
+    into.srcVariableRate = changingrate::probe(file, into);
     if (decodes)
         *decodes = md5.isEmpty() || sourcecheck::sourceDecodes(into, out, QFileInfo(md5).size() > 0);
 

@@ -63,6 +63,7 @@ enum class JobWords {
 // How the A/V sync correction (-mc) is chosen.
 enum class SyncRule {
     Correct,     // " -mc 1", but " -mc 0" for an SVQ picture with PCM sound and on the retry
+                 // (and where the correction only harms: engine/encodecommand.cpp)
     FlvOnly,     // " -mc 1" for an FLV picture, else " -mc 0"
     Off,         // " -mc 0"
 };

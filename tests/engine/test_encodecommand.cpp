@@ -93,6 +93,10 @@ TEST_F(EncodeCommand, VideoTargetsAsBuilt)
     const QString filters = QStringLiteral(" -vf-add scale=352:240 -channels 2 -srate 44100 -af-add channels=2 -vf-add dsize=");
     const QString vopts = filters + QStringLiteral("1.4667 -vf-add fixpts -vf-add harddup -mc 1");
     const QString vcdOpts = filters + QStringLiteral("1.3333 -vf-add fixpts -vf-add harddup -mc 1");
+    // MP3 sound from an AVI source: no sync correction; the encoder's own AVI writer starts
+    // the picture after the MP3 encoder's 1105 samples at 44100 Hz.
+    const QString mp3Opts = filters + QStringLiteral("1.4667 -vf-add fixpts -vf-add harddup -mc 0");
+    const QString mp3Start = QStringLiteral(" -audio-delay -0.0251");
     // An MPEG program stream: tool 2 writes an intermediate, tool 3 the target from it.
     auto viaTool3 = [](const QString &options) {
         return QStringLiteral(" \"/v/in.src\" -demuxer lavf -o \"/v/out.x.mavrell-video.vob\"\n"
@@ -126,22 +130,22 @@ TEST_F(EncodeCommand, VideoTargetsAsBuilt)
         {"MP42", "avi",
          "/p/OrvexRes2 -noodml -ovc lavc -of lavf -lavfopts format=avi -lavcopts vcodec=msmpeg4v2:keyint=23:"
          "vbitrate=800 -oac mp3lame -lameopts cbr:br=128 -ofps 25"
-             + vopts + tail},
+             + mp3Opts + tail},
         {"XviD", "avi",
          "/p/OrvexRes2 -noodml -ofps 25 -ovc xvid -xvidencopts max_key_interval=23:bitrate=800:max_bframes=0:"
          "quant_type=h263:me_quality=4 -oac mp3lame -lameopts cbr:br=128"
-             + vopts + tail},
+             + mp3Opts + mp3Start + tail},
         {"DivX", "avi",
          "/p/OrvexRes2 -noodml -ofps 25 -ovc lavc -ffourcc DX50 -lavcopts vcodec=mpeg4:keyint=23:vbitrate=800:autoaspect "
          "-oac mp3lame -lameopts cbr:br=128"
-             + vopts + tail},
+             + mp3Opts + mp3Start + tail},
         {"H.264", "avi",
          "/p/OrvexRes2 -noodml -ofps 25 -ovc x264 -x264encopts keyint=23:bitrate=800:bframes=0 "
          "-oac mp3lame -lameopts cbr:br=128"
-             + vopts + tail},
+             + mp3Opts + mp3Start + tail},
         {"AudIsMp3", "avi",
          "/p/OrvexRes2 -noodml -ovc copy -oac mp3lame -lameopts cbr:br=128 -channels 2 -srate 44100 -af-add channels=2"
-         " -vf-add harddup -mc 0"
+         " -vf-add harddup -mc 0 -audio-delay -0.0251"
              " \"/v/in.src\" -o \"/v/out.x\""},  // the picture is copied: the encoder's own reader
         {"Nothing", "avi", ""},
     };
@@ -277,14 +281,45 @@ TEST_F(EncodeCommand, AudioTargetsRunTheConverter)
 TEST_F(EncodeCommand, SyncCorrectionPerSourceAndRetry)
 {
     encodetest::setTarget("DivX", "avi");
+    testjob::source.srcDemuxer = QStringLiteral("mkv");
     auto prep = encodecommand::prepare(testjob::source, testjob::job);
     QString range;
     auto in = inputs();
     EXPECT_EQ(encodecommand::build(testjob::source, testjob::job, prep, range, in).mc, " -mc 1");
     in.retry = true;
     EXPECT_EQ(encodecommand::build(testjob::source, testjob::job, prep, range, in).mc, " -mc 0");
-    EXPECT_TRUE(encodecommand::build(testjob::source, testjob::job, prep, range, in).command.contains(" -vf-add harddup -mc 0 \"/v/in.src\""));
+    EXPECT_TRUE(encodecommand::build(testjob::source, testjob::job, prep, range, in).command.contains(" -vf-add harddup -mc 0 -audio-delay"));
     in.retry = false;
+
+    // Where the correction has nothing to mend it is left out: MP3 sound from an AVI, and
+    // every target of a source whose frame rate changes (read by its MP4 reader).
+    struct Case {
+        const char *demuxer;
+        bool variableRate;
+        const char *format, *ext, *mc, *reader;
+    } cases[] = {
+        {"avi", false, "DivX", "avi", " -mc 0", " -demuxer lavf"},
+        {"avi", false, "MP42", "avi", " -mc 0", " -demuxer lavf"},
+        {"avi", false, "MPEG2", "mpg", " -mc 1", " -demuxer lavf"},
+        {"avi", false, "WMV8", "wmv", " -mc 1", " -demuxer lavf"},
+        {"lavfpref", false, "DivX", "avi", " -mc 1", ""},
+        {"lavfpref", true, "DivX", "avi", " -mc 0", " -demuxer mov"},
+        {"lavfpref", true, "MPEG2", "mpg", " -mc 0", " -demuxer mov"},
+        {"lavfpref", true, "WMV8", "wmv", " -mc 0", " -demuxer mov"},
+        {"lavfpref", true, "AudIsMp3", "avi", " -mc 0", ""},  // the picture is copied
+    };
+    for (const Case &c : cases) {
+        encodetest::setTarget(c.format, c.ext);
+        testjob::source.srcDemuxer = c.demuxer;
+        testjob::source.srcVariableRate = c.variableRate;
+        const auto b = encodecommand::build(testjob::source, testjob::job, prep, range, in);
+        EXPECT_EQ(b.mc, c.mc) << c.demuxer << " " << c.format;
+        const QString afterSource = b.command.section(QStringLiteral("\"/v/in.src\""), 1).section(QStringLiteral(" -o "), 0, 0);
+        EXPECT_EQ(afterSource.toStdString(), c.reader) << c.demuxer << " " << c.format;
+    }
+    testjob::source.srcDemuxer = QStringLiteral("mkv");
+    testjob::source.srcVariableRate = false;
+    encodetest::setTarget("DivX", "avi");
     testjob::source.srcVideoFormat = QStringLiteral("svq3");
     testjob::source.srcAudioCodec = QStringLiteral("pcm");
     EXPECT_EQ(encodecommand::build(testjob::source, testjob::job, prep, range, in).mc, " -mc 0");
@@ -319,7 +354,8 @@ TEST_F(EncodeCommand, StreamCopyOperations)
          "-c copy -f vcd -muxrate 1411200 -packetsize 2324"},
         {"onlyTransVol", "wmv", "wmv2", "ffwmav1", "",
          " -ovc copy -oac lavc -of lavf -lavfopts format=asf -lavcopts acodec=wmav1:abitrate=128" + atail, "asf"},
-        {"onlyTransVol", "avi", "mp4v", "mp3", "", " -noodml -ovc copy -oac mp3lame -lameopts cbr:br=128" + atail, "avi"},
+        {"onlyTransVol", "avi", "mp4v", "mp3", "",
+         " -noodml -ovc copy -oac mp3lame -lameopts cbr:br=128" + atail + " -audio-delay -0.0251", "avi"},
         {"onlyCut", "mpg", "0x10000002", "mp2", "",
          " -ovc copy -oac copy -of lavf -lavfopts format=vob:muxrate=100000000" + limited + " -vf-add harddup -mc 0", "mpegps",
          "-c copy -f vob"},

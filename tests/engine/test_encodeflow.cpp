@@ -176,6 +176,7 @@ TEST_F(EncodeFlow, SuccessIsReportedAndPlayed)
 // correction; its failure again is a failure, however large the target.
 TEST_F(EncodeFlow, OneRetryWithoutSyncCorrection)
 {
+    testjob::source.srcDemuxer = QStringLiteral("mkv");  // a source the first run corrects
     fakeEncoder(50000, "0.0", 1);
     prompts.answer(prompts::Answer::Ok);  // the retry
     const auto r = convert();
@@ -199,7 +200,7 @@ TEST_F(EncodeFlow, OneRetryWithoutSyncCorrection)
 // failure that says what the result holds.
 TEST_F(EncodeFlow, ShortResultOfACleanExitIsAFailureWithTheRetry)
 {
-    const QString clip = testenv::fixture("long.avi");
+    const QString clip = testenv::fixture("long.wmv");  // a source the first run corrects
     encodetest::probeSource(clip);
     ASSERT_NEAR(testjob::source.srcLength, 20, 0.2);
     encodetest::setTarget("DivX", "avi");
@@ -228,6 +229,7 @@ TEST_F(EncodeFlow, ShortResultOfACleanExitIsAFailureWithTheRetry)
 
 TEST_F(EncodeFlow, DeclinedRetryIsAFailure)
 {
+    testjob::source.srcDemuxer = QStringLiteral("mkv");  // a source the first run corrects
     fakeEncoder(50000, "0.0", 1);
     prompts.answer(prompts::Answer::Cancel);
     const auto r = convert();

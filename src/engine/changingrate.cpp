@@ -1,0 +1,59 @@
+#include "engine/changingrate.h"
+
+#include "core/cmdoutput.h"
+#include "core/numbertext.h"
+#include "core/toolpaths.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+namespace changingrate {
+
+namespace {
+
+// A rate as tool 3 writes it: "25", "29.97", or "90k" for 90000.
+double rateValue(const QString &text)
+{
+    const double v = numbertext::Val(text);
+    return text.endsWith(QLatin1Char('k')) ? v * 1000 : v;
+}
+
+} // namespace
+
+bool readFromTool3Info(const QString &output)
+{
+    const QStringList lines = output.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+    bool movFamily = false;
+    for (const QString &line : lines) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("Input #")))
+            movFamily = t.section(QLatin1Char(','), 1, 1).trimmed() == QLatin1String("mov");
+        if (!t.startsWith(QLatin1String("Stream #")) || !t.contains(QLatin1String("Video:")))
+            continue;
+        static const QRegularExpression rates(QStringLiteral(", ([0-9.]+k?) fps, ([0-9.]+k?) tbr"));
+        const auto m = rates.match(t);
+        if (!movFamily || !m.hasMatch())
+            return false;
+        const double average = rateValue(m.captured(1));
+        const double base = rateValue(m.captured(2));
+        return average > 0 && base > 0 && std::fabs(average - base) > 0.005 * base;
+    }
+    return false;
+}
+
+bool probe(const QString &file, const jobrecords::SourceInfo &source)
+{
+    const bool generalReader = source.srcDemuxer == QLatin1String("lavfpref") || source.srcDemuxer == QLatin1String("lavf");
+    if (!generalReader || !source.hasPicture() || !mdlMavrell::ToolExists(3) || !mdlMavrell::Quotable(file))
+        return false;
+    return readFromTool3Info(
+        cmdoutput::GetCmdOutput(mdlMavrell::ToolPath(3) + QStringLiteral(" -hide_banner -i ") + mdlMavrell::Quoted(file), false));
+}
+
+QString readerPiece(const jobrecords::SourceInfo &source)
+{
+    return source.srcVariableRate ? QStringLiteral(" -demuxer mov") : QString();
+}
+
+} // namespace changingrate
