@@ -113,12 +113,14 @@ TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
     }
 }
 
-// Mean colour of a rectangle of the frame at `at` seconds, as RGB.
+// Mean colour of a rectangle of the frame at `at` seconds, as RGB. The file is decoded
+// from its start: a seek to 0 in a file whose picture starts a frame late lands on a
+// frame after the key frame, and the decoder shows grey.
 std::array<double, 3> meanColour(const QString &file, double at, int x, int y, int w, int h)
 {
     QTemporaryDir dir;
     const QString raw = dir.path() + QStringLiteral("/frame.rgb");
-    EXPECT_TRUE(testenv::ffmpeg({"-ss", QString::number(at), "-i", file, "-frames:v", "1", "-vf",
+    EXPECT_TRUE(testenv::ffmpeg({"-i", file, "-ss", QString::number(at), "-frames:v", "1", "-vf",
                                  QStringLiteral("crop=%1:%2:%3:%4").arg(w).arg(h).arg(x).arg(y), "-f", "rawvideo",
                                  "-pix_fmt", "rgb24", raw}));
     QFile f(raw);

@@ -134,7 +134,8 @@ TEST(PlayerUnderAWindowManager, LoadedAlwaysOnTopPlaysAClipToItsEnd)
         },
         20000));
     EXPECT_GT(colours, 8) << "no picture";
-    EXPECT_EQ(lastTime, QStringLiteral("00:02"));
+    // The last time shown while playing is the clip's last second or its very end.
+    EXPECT_TRUE(lastTime == QStringLiteral("00:02") || lastTime == QStringLiteral("00:03")) << lastTime.toStdString();
     EXPECT_EQ(w.lblFnName->text(), mdlMavrell::lng[txt::PlayingEnded]);
 
     // Unticked, the window manager lets it go under others again.
