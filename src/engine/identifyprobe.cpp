@@ -10,14 +10,27 @@
 #include "core/timetext.h"
 #include "core/toolpaths.h"
 #include "core/userprompts.h"
+#include "engine/resultcheck.h"
 #include "engine/sourcecheck.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace engine {
 
 namespace {
+
+// The seconds the longer stream's packets hold, read by the result check's prober; 0 when
+// there is no prober or it read nothing. headerLength lets a long file be read in windows.
+float packetLength(const QString &file, float headerLength)
+{
+    const QString prober = resultcheck::proberPath();
+    if (prober.isEmpty())
+        return 0;
+    const resultcheck::Spans spans = resultcheck::probeSpans(prober, file, headerLength);
+    return float(std::max(spans.video.length(), spans.audio.length()));
+}
 
 } // namespace
 
@@ -222,6 +235,11 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             mdlMavrell::ProbeByTool3(file, d, s, f);
             if (d > 0)
                 facts.srcLength = d;
+            // Program streams joined end to end (with cat) start their clock again: both
+            // headers' lengths speak of one piece only. The packets hold them all.
+            const float held = packetLength(file, facts.srcLength);
+            if (held > 0)
+                facts.srcLength = held;
         }
         if (facts.srcDemuxer == QLatin1String("gif")) {
             const QString counted = cmdoutput::GetCmdOutput(gifCountCommand(tool1, file));

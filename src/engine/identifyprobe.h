@@ -53,7 +53,9 @@ bool needsAsfFix(const SourceFacts &facts);
 // and the tools read it that way.
 bool needsGeneralReader(const SourceFacts &facts);
 bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general);
-// MPEG program streams take their length from tool 3.
+// MPEG program streams take their length from their packets, read as the result check
+// reads them (a file of several pieces joined end to end holds the sum of its pieces),
+// else from tool 3.
 bool needsTool3Length(const SourceFacts &facts);
 
 // The closing rules: length up to the next tenth (single precision), a frame rate of
