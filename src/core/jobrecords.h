@@ -17,6 +17,7 @@ struct SourceInfo {
     float srcFps = 0;          // 0 when there is no picture
     float srcAspect = 0;       // the picture's shape as shown (width / height); 0 = not known
     float srcStartTime = 0;    // stream start offset (ASF), subtracted from tool times
+    float srcSoundLate = 0;    // seconds the sound starts after the picture (0: not later)
     int gifFrames = 0;         // frames of a GIF source (1 = still), else 0
     QString srcDemuxer;        // lower case; "audio" marks an audio-only source
     QString srcVideoFormat;    // "0x10000001", ...

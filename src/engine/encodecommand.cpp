@@ -40,10 +40,17 @@ QString twolame(double kbits, int sampleRate)
 }
 
 // The second run of an MPEG program stream: tool 3 writes the target from tool 2's
-// intermediate with the kind's options (engine::ToolOptions::rewrite).
-QString rewriteStage(const QString &tool3, const QString &intermediate, const QString &options, const QString &dst)
+// intermediate with the kind's options (engine::ToolOptions::rewrite). soundLate > "": the
+// sound is read from a second input of the intermediate, that many seconds later.
+QString rewriteStage(const QString &tool3, const QString &intermediate, QString options, const QString &dst,
+                     const QString &soundLate)
 {
-    return tool3 + QStringLiteral(" -y -i ") + Quoted(intermediate) + options + QStringLiteral(" ") + Quoted(dst);
+    QString inputs = QStringLiteral(" -y -i ") + Quoted(intermediate);
+    if (!soundLate.isEmpty()) {
+        inputs += QStringLiteral(" -itsoffset ") + soundLate + QStringLiteral(" -i ") + Quoted(intermediate);
+        options.replace(QStringLiteral("-map 0:a"), QStringLiteral("-map 1:a"));
+    }
+    return tool3 + inputs + options + QStringLiteral(" ") + Quoted(dst);
 }
 
 // The sample rate an audio piece asks for with `option` (" -srate" for tool 2, " -ar"
@@ -141,15 +148,44 @@ QString optionVariant(const engine::TargetKind &kind, const SourceInfo &s, const
     return in.aviSoundNote.isEmpty() ? QStringLiteral("avi") : QStringLiteral("avi-mp3");
 }
 
-QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry)
+// Sound that starts after the picture (a television capture, a file whose sound was put
+// late): the encoder's sync correction drops the picture up to the sound's start, and
+// without it the encoder starts the sound with the picture. Such a source is encoded
+// without the correction and the sound is put back where it was (lateSoundPiece). A gap
+// below a tenth of a second is left to the correction.
+bool soundStartsLate(const SourceInfo &s) { return s.hasPicture() && s.hasSound() && s.srcSoundLate >= 0.1f; }
+
+QString gapText(const SourceInfo &s) { return numbertext::fixed(s.srcSoundLate, 3); }
+
+// The encoder's own AVI writer puts a late sound back where it was with the gap in the
+// sound's header, the sound whole. Its general muxer ignores that header field, and the
+// encoder's delay filter keeps back the sound's last moments for the gap: a file written
+// by the general muxer is written again by tool 3, the sound read from a second input that
+// many seconds later (lateSoundRewrite, rewriteStage).
+QString lateSoundPiece(const engine::TargetKind &kind, const SourceInfo &s)
 {
+    return kind.generalMuxer ? QString() : QStringLiteral(" -audio-delay ") + gapText(s);
+}
+
+// The second run of a target of the general muxer that has none of its own: both streams
+// copied into the kind's container.
+QString lateSoundRewrite(const QString &ext)
+{
+    return QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + (ext == QLatin1String("avi") ? QStringLiteral("avi") : QStringLiteral("asf"));
+}
+
+// fromStart: the job starts at the source's start (no cut), where the sound's gap lies.
+QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool fromStart)
+{
+    const bool late = fromStart && rule != engine::SyncRule::Off && soundStartsLate(s);
     switch (rule) {
     case engine::SyncRule::Correct:
         return (s.srcVideoFormat.contains(QLatin1String("svq")) && s.srcAudioCodec == QLatin1String("pcm")) || retry
+                       || late
                    ? QStringLiteral(" -mc 0")
                    : QStringLiteral(" -mc 1");
     case engine::SyncRule::FlvOnly:
-        return s.srcVideoFormat == QLatin1String("flv1") ? QStringLiteral(" -mc 1") : QStringLiteral(" -mc 0");
+        return s.srcVideoFormat == QLatin1String("flv1") && !late ? QStringLiteral(" -mc 1") : QStringLiteral(" -mc 0");
     case engine::SyncRule::Off:
         break;
     }
@@ -229,7 +265,8 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         return b;
     }
 
-    const QString mc = syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry);
+    const bool seeks = range.contains(QLatin1String("-ss "));
+    const QString mc = syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry, !seeks);
     b.mc = mc;
     const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
     if (!options)
@@ -240,10 +277,16 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         p.vrate = numbertext::integer(kind->minVideoRate);
 
     const QString harddup = QStringLiteral(" -vf-add harddup") + mc;
-    const bool seeks = range.contains(QLatin1String("-ss "));
     const QString rangeOpts = range + frameLimit(range);
+    // Sound that starts late stays where it was against the picture (a cut starts after
+    // the gap). The copy jobs keep what they did.
+    const bool late = !seeks && !kind->copyJob && soundStartsLate(s);
+    const QString rewrite =
+        late && kind->generalMuxer && options->rewrite.isEmpty() ? lateSoundRewrite(ext) : options->rewrite;
+    const bool twoRuns = !rewrite.isEmpty();
     // The sound at a rate its encoder takes.
-    const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), soundrates::encoderOf(j.targetFormat, ext, false));
+    const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), soundrates::encoderOf(j.targetFormat, ext, false))
+                          + (late ? lateSoundPiece(*kind, s) : QString());
     QString tail;
     switch (kind->tail) {
     case engine::OptionTail::Picture: {
@@ -274,7 +317,6 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     }
     const QString body = in.tool2 + fillOptions(options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
-    const bool twoRuns = !options->rewrite.isEmpty();
 
     // This encoder's own AVI reader hands the decoder only every few pictures of many
     // AVI files (an AVI with sound written by tool 3, for one): the picture freezes.
@@ -303,7 +345,8 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (twoRuns) {
         b.intermediate = intermediatePath(in.dst);
         b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
-                    + QStringLiteral("\n") + rewriteStage(in.tool3, b.intermediate, options->rewrite, written);
+                    + QStringLiteral("\n")
+                    + rewriteStage(in.tool3, b.intermediate, rewrite, written, late ? gapText(s) : QString());
     } else {
         b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + dst;
     }

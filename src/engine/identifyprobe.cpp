@@ -21,16 +21,27 @@ namespace engine {
 
 namespace {
 
-// The seconds the longer stream's packets hold, read by the result check's prober; 0 when
-// there is no prober or it read nothing. headerLength lets a long file be read in windows.
-float packetLength(const QString &file, float headerLength)
+// The packets of file as the result check's prober reads them (nothing without a prober):
+// all of them, or in windows when headerLength says the file is long.
+resultcheck::Spans packetSpans(const QString &file, float headerLength)
+{
+    const QString prober = resultcheck::proberPath();
+    return prober.isEmpty() ? resultcheck::Spans() : resultcheck::probeSpans(prober, file, headerLength);
+}
+
+// The packets of the file's first seconds.
+resultcheck::Spans firstPackets(const QString &file)
 {
     const QString prober = resultcheck::proberPath();
     if (prober.isEmpty())
-        return 0;
-    const resultcheck::Spans spans = resultcheck::probeSpans(prober, file, headerLength);
-    return float(std::max(spans.video.length(), spans.audio.length()));
+        return {};
+    cmdoutput::RunLimits limits;
+    limits.mirror = false;
+    return resultcheck::readSpans(
+        cmdoutput::RunTool(resultcheck::probeCommand(prober, file, soundLateWindow), limits).output);
 }
+
+float heldLength(const resultcheck::Spans &spans) { return float(std::max(spans.video.length(), spans.audio.length())); }
 
 } // namespace
 
@@ -118,8 +129,14 @@ bool needsGeneralReader(const SourceFacts &facts)
 
 bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general)
 {
-    return (general.srcWidth * general.srcHeight > 0 && own.srcWidth * own.srcHeight == 0)
-           || (general.srcLength > 0 && own.srcLength <= 0 && general.srcWidth * general.srcHeight >= own.srcWidth * own.srcHeight);
+    return general.srcWidth * general.srcHeight > 0 && own.srcWidth * own.srcHeight == 0;
+}
+
+float soundLate(const resultcheck::Spans &spans)
+{
+    if (!spans.video.present || !spans.audio.present)
+        return 0;
+    return float(std::max(0.0, spans.audio.start - spans.video.start));
 }
 
 bool needsTool3Length(const SourceFacts &facts)
@@ -227,6 +244,8 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
                 facts = general;
                 out = generalOut;
                 md5 = md5General;
+            } else if (facts.srcLength <= 0) {
+                facts.srcLength = general.srcLength;
             }
         }
 
@@ -237,10 +256,12 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
                 facts.srcLength = d;
             // Program streams joined end to end (with cat) start their clock again: both
             // headers' lengths speak of one piece only. The packets hold them all.
-            const float held = packetLength(file, facts.srcLength);
+            const float held = heldLength(packetSpans(file, facts.srcLength));
             if (held > 0)
                 facts.srcLength = held;
         }
+        if (facts.hasPicture() && facts.hasSound())
+            facts.srcSoundLate = soundLate(firstPackets(file));
         if (facts.srcDemuxer == QLatin1String("gif")) {
             const QString counted = cmdoutput::GetCmdOutput(gifCountCommand(tool1, file));
             result = gifResult(applyGifCount(facts, out, counted));

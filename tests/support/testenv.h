@@ -23,7 +23,10 @@ void prepareProcessEnvironment();
 // "wide20.mkv" (20 s, 640x360 H.264 + Vorbis), "anamorphic.mpg" (720x480 MPEG-2 + MP2 flagged 16:9),
 // "sar1615.mp4" (640x480 H.264 + AAC, pixels of 16:15),
 // "mono.avi" (MPEG-4 + one channel of MP3), "soundtail.avi" and "soundtail.mp4" (4 s of 160x120
-// picture, 6 s of sound).
+// picture, 6 s of sound); sources that flash and beep at 1, 3, 5 and 7 s (8 s,
+// testenv::flashBeepInputs): "skipped.avi" (a capture AVI of 15 fps that keeps 4 frames of
+// each 15, the others empty chunks; Cinepak + PCM), "latesound.ts" (MPEG-2 + MP2, the sound
+// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 
