@@ -171,7 +171,8 @@ QString lateSoundPiece(const engine::TargetKind &kind, const SourceInfo &s)
 // copied into the kind's container.
 QString lateSoundRewrite(const QString &ext)
 {
-    return QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + (ext == QLatin1String("avi") ? QStringLiteral("avi") : QStringLiteral("asf"));
+    const QString container = ext == QLatin1String("avi") ? QStringLiteral("avi") : QStringLiteral("asf");
+    return QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + container;
 }
 
 // fromStart: the job starts at the source's start (no cut), where the sound's gap lies.
@@ -280,7 +281,8 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const QString rangeOpts = range + frameLimit(range);
     // Sound that starts late stays where it was against the picture (a cut starts after
     // the gap). The copy jobs keep what they did.
-    const bool late = !seeks && !kind->copyJob && soundStartsLate(s);
+    const bool late =
+        !seeks && !kind->copyJob && soundStartsLate(s) && !j.audioOpts.contains(QLatin1String("-nosound"));
     const QString rewrite =
         late && kind->generalMuxer && options->rewrite.isEmpty() ? lateSoundRewrite(ext) : options->rewrite;
     const bool twoRuns = !rewrite.isEmpty();

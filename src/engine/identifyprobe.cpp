@@ -41,7 +41,11 @@ resultcheck::Spans firstPackets(const QString &file)
         cmdoutput::RunTool(resultcheck::probeCommand(prober, file, soundLateWindow), limits).output);
 }
 
-float heldLength(const resultcheck::Spans &spans) { return float(std::max(spans.video.length(), spans.audio.length())); }
+// The seconds the longer stream holds.
+float heldLength(const resultcheck::Spans &spans)
+{
+    return float(std::max(spans.video.length(), spans.audio.length()));
+}
 
 } // namespace
 
