@@ -168,11 +168,15 @@ QString lateSoundPiece(const engine::TargetKind &kind, const SourceInfo &s)
 }
 
 // The second run of a target of the general muxer that has none of its own: both streams
-// copied into the kind's container.
-QString lateSoundRewrite(const QString &ext)
+// copied into an ASF file. Tool 3's AVI writer starts every stream at 0 whatever its time:
+// there the MP3 sound is made again with silence before it.
+QString lateSoundRewrite(const QString &ext, const SourceInfo &s, const Prepared &p)
 {
-    const QString container = ext == QLatin1String("avi") ? QStringLiteral("avi") : QStringLiteral("asf");
-    return QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + container;
+    if (ext != QLatin1String("avi"))
+        return QStringLiteral(" -map 0:v -map 0:a? -c copy -f asf");
+    return QStringLiteral(" -map 0:v -map 0:a? -c:v copy -af adelay=delays=")
+           + numbertext::integer(std::llround(s.srcSoundLate * 1000.0)) + QStringLiteral(":all=1 -c:a libmp3lame -b:a ")
+           + p.arate + QStringLiteral("k -f avi");
 }
 
 // fromStart: the job starts at the source's start (no cut), where the sound's gap lies.
@@ -283,8 +287,10 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     // the gap). The copy jobs keep what they did.
     const bool late =
         !seeks && !kind->copyJob && soundStartsLate(s) && !j.audioOpts.contains(QLatin1String("-nosound"));
-    const QString rewrite =
-        late && kind->generalMuxer && options->rewrite.isEmpty() ? lateSoundRewrite(ext) : options->rewrite;
+    const bool ownRewrite = late && kind->generalMuxer && options->rewrite.isEmpty();
+    const QString rewrite = ownRewrite ? lateSoundRewrite(ext, s, p) : options->rewrite;
+    // The gap tool 3 puts before the sound of its second input.
+    const QString shift = late && !(ownRewrite && ext == QLatin1String("avi")) ? gapText(s) : QString();
     const bool twoRuns = !rewrite.isEmpty();
     // The sound at a rate its encoder takes.
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), soundrates::encoderOf(j.targetFormat, ext, false))
@@ -348,7 +354,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         b.intermediate = intermediatePath(in.dst);
         b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
                     + QStringLiteral("\n")
-                    + rewriteStage(in.tool3, b.intermediate, rewrite, written, late ? gapText(s) : QString());
+                    + rewriteStage(in.tool3, b.intermediate, rewrite, written, shift);
     } else {
         b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + dst;
     }

@@ -114,7 +114,8 @@ TEST(TimedSources, ACaptureWithSkippedFramesIsNeverCalledConvertedWithAFrozenPic
 
 std::string combinationName(const ::testing::TestParamInfo<Combination> &info)
 {
-    std::string name = std::string(std::get<0>(info.param)) + "_to_" + targets[std::get<1>(info.param)].format;
+    const Target &t = targets[std::get<1>(info.param)];
+    std::string name = std::string(std::get<0>(info.param)) + "_to_" + t.format + "_" + t.ext;
     for (char &c : name)
         if (!isalnum(static_cast<unsigned char>(c)))
             c = '_';
