@@ -40,8 +40,8 @@ QString twolame(double kbits, int sampleRate)
 }
 
 // The second run of an MPEG program stream: tool 3 writes the target from tool 2's
-// intermediate with the kind's options (engine::ToolOptions::rewrite). soundLate > "": the
-// sound is read from a second input of the intermediate, that many seconds later.
+// intermediate with the kind's options (engine::ToolOptions::rewrite). With a soundLate
+// (seconds as text) the sound is read from a second input of the intermediate, that much later.
 QString rewriteStage(const QString &tool3, const QString &intermediate, QString options, const QString &dst,
                      const QString &soundLate)
 {
@@ -326,9 +326,10 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     }
     const QString body = in.tool2 + fillOptions(options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
 
-    // This encoder's own AVI reader hands the decoder only every few pictures of many
-    // AVI files (an AVI with sound written by tool 3, for one): the picture freezes.
-    // Its general reader reads them whole. Copying the video is not affected.
+    // This encoder's own AVI reader hands an empty picture chunk (a skipped frame; tool 3
+    // writes one into every AVI with MP3 sound) to the decoder as the stream's end: the
+    // picture freezes there. Its general reader leaves such chunks out. Copying the video
+    // is not affected.
     const bool reencodesVideo = !kind->copiesPicture;
     // Encoding the picture of an ASF source again, the encoder's own ASF reader hands
     // on the source's times with its 3.1 s preroll on the picture only: the picture
