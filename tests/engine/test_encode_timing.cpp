@@ -1,6 +1,6 @@
 // Sources whose streams are timed as cameras, capture cards and television leave them
 // (sound that starts after the picture, a capture AVI with skipped frames), through the run
-// stage and the real tools into an AVI, an MPEG, a WMV and the "video unchanged" target.
+// stage and the real tools into AVI, MPEG, WMV and "video unchanged" targets.
 // Each result is judged as a viewer meets it: each stream as long as the source's, and
 // every beep as far from its flash as in the source.
 #include "engine/encodetargets.h"
@@ -17,7 +17,11 @@ struct Target {
     int rate;  // the sample rate the job asks for
 };
 
-const Target targets[] = {{"DivX", "avi", 44100}, {"MPEG1", "mpg", 44100}, {"WMV8", "wmv", 44100}, {"AudIsMp3", "avi", 44100}};
+// One of each way a late sound is put back: the AVI header (DivX, "video unchanged"), the
+// program stream's second run (MPEG-1), a second run that copies (WMV8) or that makes the
+// MP3 sound again (MP42 in AVI).
+const Target targets[] = {{"DivX", "avi", 44100}, {"MPEG1", "mpg", 44100}, {"WMV8", "wmv", 44100},
+                          {"AudIsMp3", "avi", 44100}, {"MP42", "avi", 44100}};
 const char *const sources[] = {"latesound.ts", "latesound.mp4"};
 
 // How far a beep may lie from where the source has it against its flash: a frame of the
