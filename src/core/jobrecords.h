@@ -20,6 +20,7 @@ struct SourceInfo {
     int srcTurn = 0;           // degrees clockwise (0, 90, 180, 270) players turn the stored picture
                                // by, as the file's display matrix says; tools 1 and 2 ignore it
     float srcStartTime = 0;    // stream start offset (ASF), subtracted from tool times
+    float srcSoundLate = 0;    // seconds the sound starts after the picture (0: not later)
     int gifFrames = 0;         // frames of a GIF source (1 = still), else 0
     QString srcDemuxer;        // lower case; "audio" marks an audio-only source
     QString srcVideoFormat;    // "0x10000001", ...

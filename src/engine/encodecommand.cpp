@@ -168,15 +168,37 @@ QString optionVariant(const engine::TargetKind &kind, const SourceInfo &s, const
     return in.aviSoundNote.isEmpty() ? QStringLiteral("avi") : QStringLiteral("avi-mp3");
 }
 
-QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry)
+// Sound that starts after the picture (a television capture, a file whose sound was put
+// late): the encoder's sync correction drops the picture up to the sound's start, and
+// without it the encoder starts the sound with the picture. Such a source is encoded
+// without the correction and the sound is moved back by the gap, as a delay the user
+// asks for is (see build). A gap below a tenth of a second is left to the correction.
+bool soundStartsLate(const SourceInfo &s) { return s.hasPicture() && s.hasSound() && s.srcSoundLate >= 0.1f; }
+
+QString gapText(const SourceInfo &s) { return numbertext::fixed(s.srcSoundLate, 3); }
+
+// The second run of an AVI of the general muxer whose late source sound is to stay whole:
+// tool 3's AVI writer starts every stream at 0 whatever its time, so the MP3 sound is made
+// again with `seconds` of silence before it.
+QString lateSoundRewrite(double seconds, const Prepared &p)
 {
+    return QStringLiteral(" -map 0:v -map 0:a? -c:v copy -af adelay=delays=")
+           + numbertext::integer(std::llround(seconds * 1000.0)) + QStringLiteral(":all=1 -c:a libmp3lame -b:a ")
+           + p.arate + QStringLiteral("k -f avi");
+}
+
+// fromStart: the job starts at the source's start (no cut), where the sound's gap lies.
+QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool fromStart)
+{
+    const bool late = fromStart && rule != engine::SyncRule::Off && soundStartsLate(s);
     switch (rule) {
     case engine::SyncRule::Correct:
         return (s.srcVideoFormat.contains(QLatin1String("svq")) && s.srcAudioCodec == QLatin1String("pcm")) || retry
+                       || late
                    ? QStringLiteral(" -mc 0")
                    : QStringLiteral(" -mc 1");
     case engine::SyncRule::FlvOnly:
-        return s.srcVideoFormat == QLatin1String("flv1") ? QStringLiteral(" -mc 1") : QStringLiteral(" -mc 0");
+        return s.srcVideoFormat == QLatin1String("flv1") && !late ? QStringLiteral(" -mc 1") : QStringLiteral(" -mc 0");
     case engine::SyncRule::Off:
         break;
     }
@@ -287,10 +309,11 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         return b;
     }
 
+    const bool seeks = range.contains(QLatin1String("-ss "));
     const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
     const QString mc = options && correctionHarms(*kind, *options, s)
                            ? QStringLiteral(" -mc 0")
-                           : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry);
+                           : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry, !seeks);
     b.mc = mc;
     if (!options)
         return b;
@@ -300,8 +323,11 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         p.vrate = numbertext::integer(kind->minVideoRate);
 
     const QString harddup = QStringLiteral(" -vf-add harddup") + mc;
-    const bool seeks = range.contains(QLatin1String("-ss "));
     const QString rangeOpts = range + frameLimit(range);
+    // Sound that starts late stays where it was against the picture (a cut starts after
+    // the gap). The copy jobs keep what they did.
+    const bool late =
+        !seeks && !kind->copyJob && soundStartsLate(s) && !j.audioOpts.contains(QLatin1String("-nosound"));
     // The sound at a rate its encoder takes.
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options->sound);
     QString tail;
@@ -336,44 +362,58 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     }
     QString body = in.tool2 + fillOptions(options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
-    if (kind->tail == engine::OptionTail::Picture || kind->tail == engine::OptionTail::Sound) {
-        // The MP3 encoder's start padding and a delay the user asked for go into the one
-        // header field: the writer reads a single -audio-delay.
-        if (const double padding = mp3StartSeconds(options->options, audio, s); padding > 0) {
-            if (const auto m = soundDelayIn(body); m.hasMatch())
-                body.replace(m.capturedStart(1), m.capturedLength(1),
-                             QString::number(numbertext::Val(m.captured(1)) - padding, 'f', 4));
-            else
-                body += QStringLiteral(" -audio-delay -") + QString::number(padding, 'f', 4);
-        }
+    // How far the sound is to move against the picture (seconds, positive: later): the
+    // delay the user asked for and the gap of a sound that starts late in the source.
+    double soundShift = late ? numbertext::Val(gapText(s)) : 0;
+    b.keptShift = soundShift;
+    if (const auto m = soundDelayIn(body); m.hasMatch()) {
+        soundShift += numbertext::Val(m.captured(1));
+        body.remove(m.capturedStart(), m.capturedLength());
     }
     QString rewrite = options->rewrite;
-    // A sound delay: tool 2's own AVI muxer writes it into the file's header (the stream's
-    // start), which moves the sound's times against the picture's. Its general muxer
-    // ignores it: there tool 3 moves the later stream's times when it writes the target
-    // from tool 2's file, a second run where the kind has none. Tool 3's AVI muxer drops
-    // a sound's late start, so a later sound in such a file is delayed in the sound itself.
-    double soundDelay = 0;
-    if (const auto m = soundDelayIn(body); m.hasMatch() && body.contains(QLatin1String(" -of lavf"))) {
-        soundDelay = numbertext::Val(m.captured(1));
+    double rewriteShift = 0;
+    if (!body.contains(QLatin1String(" -of lavf"))) {
+        // Tool 2's own AVI muxer writes the shift into the file's header (the stream's
+        // start), together with the MP3 encoder's start padding: it reads one -audio-delay.
+        if (kind->tail == engine::OptionTail::Picture || kind->tail == engine::OptionTail::Sound) {
+            const double padding = mp3StartSeconds(options->options, audio, s);
+            soundShift -= padding;
+            b.keptShift -= padding;
+        }
+        if (std::fabs(soundShift) >= 0.0001)
+            body += QStringLiteral(" -audio-delay ") + QString::number(soundShift, 'f', 4);
+    } else if (soundShift != 0) {
+        // Its general muxer ignores that field: tool 3 moves the later stream's times when it
+        // writes the target from tool 2's file, a second run where the kind has none. Tool 3's
+        // AVI muxer starts every stream at 0: a later sound there is delayed in the sound
+        // itself, by the encoder's delay filter (the last moments of the sound are lost, the
+        // file keeps the picture's length) or, for a late source sound that is to stay whole,
+        // by tool 3 making the MP3 sound again with silence before it.
         static const QRegularExpression formatRe(QStringLiteral(" -lavfopts format=(\\w+)"));
         const QString format = formatRe.match(body).captured(1);
-        body.remove(m.capturedStart(), m.capturedLength());
-        if (rewrite.isEmpty() && format == QLatin1String("avi") && soundDelay > 0) {
+        if (!rewrite.isEmpty()) {
+            rewriteShift = soundShift;
+        } else if (format == QLatin1String("avi") && soundShift > 0 && late) {
+            // The silence is part of the sound: its packets start with the picture's, as
+            // the source's would without the gap. Only the user's delay shows in them.
+            rewrite = lateSoundRewrite(soundShift, p);
+            b.keptShift -= soundShift;
+        } else if (format == QLatin1String("avi") && soundShift > 0) {
             // After the mix to the job's channels, so that every channel is delayed.
             static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
             const auto mix = mixRe.match(body);
-            body.insert(mix.hasMatch() ? mix.capturedEnd() : m.capturedStart(), soundDelayFilters(soundDelay, audio));
-            soundDelay = 0;
-        } else if (rewrite.isEmpty()) {
+            body.insert(mix.hasMatch() ? mix.capturedEnd() : body.size(), soundDelayFilters(soundShift, audio));
+        } else {
             rewrite = QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + format;
+            rewriteShift = soundShift;
         }
     }
     const bool twoRuns = !rewrite.isEmpty();
 
-    // This encoder's own AVI reader hands the decoder only every few pictures of many
-    // AVI files (an AVI with sound written by tool 3, for one): the picture freezes.
-    // Its general reader reads them whole. Copying the video is not affected.
+    // This encoder's own AVI reader hands an empty picture chunk (a skipped frame; tool 3
+    // writes one into every AVI with MP3 sound) to the decoder as the stream's end: the
+    // picture freezes there. Its general reader leaves such chunks out. Copying the video
+    // is not affected.
     const bool reencodesVideo = !kind->copiesPicture;
     // Encoding the picture of an ASF source again, the encoder's own ASF reader hands
     // on the source's times with its 3.1 s preroll on the picture only: the picture
@@ -402,7 +442,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (twoRuns) {
         b.intermediate = intermediatePath(in.dst);
         b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
-                    + QStringLiteral("\n") + rewriteStage(in.tool3, b.intermediate, rewrite, written, soundDelay);
+                    + QStringLiteral("\n") + rewriteStage(in.tool3, b.intermediate, rewrite, written, rewriteShift);
     } else {
         b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + dst;
     }

@@ -407,7 +407,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
                                    false);
             resultcheck::Expectation expected = resultcheck::expectedStreams(s, j, checkedLength(s, j));
             expected.clockShare = resultcheck::clockShortfall(command, s.srcAudioRate);
-            expected.soundOffset = resultcheck::soundOffset(command);
+            expected.soundOffset = resultcheck::soundOffset(command) - built.keptShift;
             const resultcheck::Verdict verdict =
                 resultcheck::checkTarget(part, job.inputs.src, expected, checkedSourceStart(j), checksWholeSource(j));
             out.run.percent = verdict.percent;

@@ -11,14 +11,42 @@
 #include "core/toolpaths.h"
 #include "core/userprompts.h"
 #include "engine/changingrate.h"
+#include "engine/resultcheck.h"
 #include "engine/sourcecheck.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace engine {
 
 namespace {
+
+// The packets of file as the result check's prober reads them (nothing without a prober):
+// all of them, or in windows when headerLength says the file is long.
+resultcheck::Spans packetSpans(const QString &file, float headerLength)
+{
+    const QString prober = resultcheck::proberPath();
+    return prober.isEmpty() ? resultcheck::Spans() : resultcheck::probeSpans(prober, file, headerLength);
+}
+
+// The packets of the file's first seconds.
+resultcheck::Spans firstPackets(const QString &file)
+{
+    const QString prober = resultcheck::proberPath();
+    if (prober.isEmpty())
+        return {};
+    cmdoutput::RunLimits limits;
+    limits.mirror = false;
+    return resultcheck::readSpans(
+        cmdoutput::RunTool(resultcheck::probeCommand(prober, file, soundLateWindow), limits).output);
+}
+
+// The seconds the longer stream holds.
+float heldLength(const resultcheck::Spans &spans)
+{
+    return float(std::max(spans.video.length(), spans.audio.length()));
+}
 
 } // namespace
 
@@ -106,8 +134,14 @@ bool needsGeneralReader(const SourceFacts &facts)
 
 bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general)
 {
-    return (general.srcWidth * general.srcHeight > 0 && own.srcWidth * own.srcHeight == 0)
-           || (general.srcLength > 0 && own.srcLength <= 0 && general.srcWidth * general.srcHeight >= own.srcWidth * own.srcHeight);
+    return general.srcWidth * general.srcHeight > 0 && own.srcWidth * own.srcHeight == 0;
+}
+
+float soundLate(const resultcheck::Spans &spans)
+{
+    if (!spans.video.present || !spans.audio.present)
+        return 0;
+    return float(std::max(0.0, spans.audio.start - spans.video.start));
 }
 
 bool needsTool3Length(const SourceFacts &facts)
@@ -232,6 +266,8 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
                 facts = general;
                 out = generalOut;
                 md5 = md5General;
+            } else if (facts.srcLength <= 0) {
+                facts.srcLength = general.srcLength;
             }
         }
 
@@ -240,7 +276,14 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             mdlMavrell::ProbeByTool3(file, d, s, f);
             if (d > 0)
                 facts.srcLength = d;
+            // Program streams joined end to end (with cat) start their clock again: both
+            // headers' lengths speak of one piece only. The packets hold them all.
+            const float held = heldLength(packetSpans(file, facts.srcLength));
+            if (held > 0)
+                facts.srcLength = held;
         }
+        if (facts.hasPicture() && facts.hasSound())
+            facts.srcSoundLate = soundLate(firstPackets(file));
         if (facts.srcDemuxer == QLatin1String("gif")) {
             const QString counted = cmdoutput::GetCmdOutput(gifCountCommand(tool1, file));
             result = gifResult(applyGifCount(facts, out, counted));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/jobrecords.h"
+#include "engine/resultcheck.h"
 
 #include <QString>
 #include <functional>
@@ -47,13 +48,22 @@ void applyAsfFix(SourceFacts &facts, float tool3Start, float tool3Fps, float mci
 // The ASF fix applies: demuxer "asf" with a frame rate of 1000 or 0.
 bool needsAsfFix(const SourceFacts &facts);
 // Tool 1's own TS reader finds no picture in a transport stream whose picture starts a
-// few seconds after its sound, and no length: such a file is read again with the general
-// reader (" -demuxer lavf" after the identify command), and its reading is taken when it
-// found the picture (or the length) the first did not. The source's demuxer is then "lavf",
-// and the tools read it that way.
+// few seconds after its sound, and often no length: such a file is read again with the
+// general reader (" -demuxer lavf" after the identify command). Its reading is taken when it
+// found the picture the first did not; the source's demuxer is then "lavf", and the tools
+// read it that way. Where only the length was missing, the own reading stays with the
+// general reader's length: through the general reader the encoder repeats the first second
+// of a transport stream's sound.
 bool needsGeneralReader(const SourceFacts &facts);
 bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general);
-// MPEG program streams take their length from tool 3.
+// How many seconds after the picture the sound starts, from the first packets of each
+// (0 when it does not start later, or a stream is missing).
+float soundLate(const resultcheck::Spans &spans);
+// The first seconds of a file whose packets are read for soundLate.
+constexpr double soundLateWindow = 10;
+// MPEG program streams take their length from their packets, read as the result check
+// reads them (a file of several pieces joined end to end holds the sum of its pieces),
+// else from tool 3.
 bool needsTool3Length(const SourceFacts &facts);
 
 // A phone's clip is stored as its sensor lies and shown turned, by the display matrix of

@@ -125,7 +125,7 @@ TEST_F(UnalignedSources, TwoMpegProgramStreamsJoinedEndToEnd)
     joined.write(bytes + bytes);
     joined.close();
     encodetest::probeSource(src);
-    EXPECT_LT(testjob::source.srcLength, 6) << "the header claims only the first half";
+    EXPECT_NEAR(testjob::source.srcLength, 8, 0.2) << "the packets hold both halves";
     for (const Job &job : {Job{"MPEG1", "mpg", false, 44100}, Job{"DivX", "avi", false, 44100}})
         convertAndJudge(src, job, 8, 8, 0);
 }

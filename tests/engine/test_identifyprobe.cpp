@@ -342,3 +342,32 @@ TEST(IdentifyProbe, ToolThatPrintsNothingLeavesDefaults)
     EXPECT_EQ(testjob::source.srcAudioRate, 22050);
     EXPECT_EQ(testjob::source.srcAudioChannels, 2);
 }
+
+// Two program streams joined end to end (with cat) start their clock again halfway: the
+// tools' headers speak of the first piece only. The length is what the packets hold.
+TEST(IdentifyProbe, JoinedProgramStreamsHoldBothPieces)
+{
+    testenv::ProgramDir programDir;
+    programDir.activate();
+    QTemporaryDir dir;
+    const QString half = dir.filePath(QStringLiteral("half.mpg"));
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:duration=6", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg", half}));
+    QFile in(half);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray piece = in.readAll();
+    const QString joined = dir.filePath(QStringLiteral("joined.mpg"));
+    QFile out(joined);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(piece + piece);
+    out.close();
+
+    testjob::source = {};
+    analyseSource(joined, testjob::source);
+    EXPECT_EQ(testjob::source.srcDemuxer, QString("mpegps"));
+    EXPECT_NEAR(testjob::source.srcLength, 12.0, 0.2);
+    // A single piece keeps its own length.
+    testjob::source = {};
+    analyseSource(half, testjob::source);
+    EXPECT_NEAR(testjob::source.srcLength, 6.0, 0.2);
+}

@@ -1,6 +1,7 @@
 #include "support/testenv.h"
 
 #include "core/mdlmavrell.h"
+#include "support/mediaprobe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,6 +100,24 @@ QStringList recipe(const QString &name)
                                   "sine=frequency=440:sample_rate=44100:duration=3", "-vf",
                                   "drawbox=x=0:y=0:w=64:h=48:color=red:t=fill", "-c:v", "libx264", "-preset", "ultrafast",
                                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2"};
+    // Sources that flash and beep together at 1, 3, 5 and 7 s, as cameras, capture cards
+    // and television leave them. A capture AVI whose recorder kept 4 frames of each 15: the
+    // missing ones are empty chunks.
+    r["skipped.avi"] = flashBeepInputs(320, 240, QStringLiteral("15"), 8)
+                       + QStringList{"-vf", "select='lt(mod(n\\,15)\\,4)'", "-fps_mode", "passthrough", "-r", "15",
+                                     "-c:v", "cinepak", "-c:a", "pcm_s16le"};
+    // The sound starts after the picture: 0.4 s in a television transport stream, 1.3 s in
+    // an MP4 (a gap that is no whole period of the flashes, so a shift shows in the lags).
+    auto lateSound = [](const QString &rate, const char *offset) {
+        QStringList in = flashBeepInputs(320, 240, rate, 8);
+        in.insert(4, QStringLiteral("-itsoffset"));
+        in.insert(5, QString::fromLatin1(offset));
+        return in;
+    };
+    r["latesound.ts"] = lateSound(QStringLiteral("25"), "0.4")
+                        + QStringList{"-c:v", "mpeg2video", "-b:v", "1000k", "-c:a", "mp2", "-ac", "2", "-f", "mpegts"};
+    r["latesound.mp4"] = lateSound(QStringLiteral("25"), "1.3")
+                         + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
     return r.value(name);
 }
 

@@ -24,7 +24,11 @@ void prepareProcessEnvironment();
 // "sar1615.mp4" (640x480 H.264 + AAC, pixels of 16:15),
 // "mono.avi" (MPEG-4 + one channel of MP3), "soundtail.avi" and "soundtail.mp4" (4 s of 160x120
 // picture, 6 s of sound), "marked.mp4" (320x180, a red marker in the top left corner) and
-// "phone90.mp4", "phone180.mp4", "phone270.mp4" (the same, shown turned by a display matrix).
+// "phone90.mp4", "phone180.mp4", "phone270.mp4" (the same, shown turned by a display matrix);
+// sources that flash and beep at 1, 3, 5 and 7 s (8 s,
+// testenv::flashBeepInputs): "skipped.avi" (a capture AVI of 15 fps that keeps 4 frames of
+// each 15, the others empty chunks; Cinepak + PCM), "latesound.ts" (MPEG-2 + MP2, the sound
+// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 
