@@ -119,6 +119,13 @@ int TurnByTool3(const QString &file)
     return ParseTool3Turn(cmdoutput::GetCmdOutput(ToolPath(3) + QStringLiteral(" -i ") + Quoted(file), false));
 }
 
+bool ContainerMayHoldTurn(const QString &demuxer)
+{
+    static const QStringList unturned = {QStringLiteral("avi"),    QStringLiteral("asf"),    QStringLiteral("mpegps"),
+                                         QStringLiteral("mpegts"), QStringLiteral("mpeges"), QStringLiteral("gif")};
+    return !unturned.contains(demuxer);
+}
+
 void GetMciInfo(const QString &file, float &length, float &fps)
 {
     QCoreApplication::processEvents();

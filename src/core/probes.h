@@ -25,6 +25,10 @@ void ParseTool3Info(const QString &output, float &duration, float &start, float 
 int TurnByTool3(const QString &file);
 // The turn as TurnByTool3 reads it from the text "tool3 -i" printed.
 int ParseTool3Turn(const QString &output);
+// Whether a file tool 1 reads with this demuxer (lower case, as its identify run names
+// it) can hold a display matrix: every one but AVI, ASF, MPEG program, transport and
+// elementary streams and GIF. Tool 3 is asked for the turn of such files only.
+bool ContainerMayHoldTurn(const QString &demuxer);
 
 // Sends the five MCI strings for file: length in seconds and frame rate written only
 // when the file could be opened; a status the device cannot answer writes 0.

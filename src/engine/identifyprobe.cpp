@@ -173,9 +173,7 @@ void applyAsfFix(SourceFacts &facts, float tool3Start, float tool3Fps, float mci
 
 bool mayBeTurned(const SourceFacts &facts)
 {
-    static const QStringList unturned = {QStringLiteral("avi"),    QStringLiteral("asf"),    QStringLiteral("mpegps"),
-                                         QStringLiteral("mpegts"), QStringLiteral("mpeges"), QStringLiteral("gif")};
-    return facts.srcWidth * facts.srcHeight > 0 && !unturned.contains(facts.srcDemuxer);
+    return facts.srcWidth * facts.srcHeight > 0 && mdlMavrell::ContainerMayHoldTurn(facts.srcDemuxer);
 }
 
 void applyTurn(SourceFacts &facts, int clockwiseDegrees)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace playerengine {
 
@@ -74,6 +75,18 @@ bool needsTool3Length(const Fields &f)
 {
     return f.demuxer == QLatin1String("mpegps") || f.videoFormat == QLatin1String("0x10000001")
         || f.videoFormat == QLatin1String("0x10000002");
+}
+
+bool mayBeTurned(const Fields &f)
+{
+    return f.videoWidth * f.videoHeight > 0 && mdlMavrell::ContainerMayHoldTurn(f.demuxer);
+}
+
+void applyTurn(Fields &f, int clockwiseDegrees)
+{
+    f.turn = clockwiseDegrees;
+    if (clockwiseDegrees == 90 || clockwiseDegrees == 270)
+        std::swap(f.videoWidth, f.videoHeight);
 }
 
 } // namespace playerengine
@@ -158,6 +171,9 @@ void MPlayer::probeMedia()
         mdlMavrell::ProbeByTool3(fileName_, duration, start, fps);
         playerengine::fixAsf(f_, start, fps);
     }
+    // Tool 1 reads no display matrix: a phone's upright clip would play on its side.
+    if (playerengine::mayBeTurned(f_))
+        playerengine::applyTurn(f_, mdlMavrell::TurnByTool3(fileName_));
     playerengine::finish(f_);
 }
 
@@ -199,7 +215,7 @@ void MPlayer::playMCI(long fromWhere, long toWhere)
     if (!mdlMavrell::ToolExists(1) || fileName_.isEmpty() || !mdlMavrell::Quotable(fileName_))
         return;
     lastStartLine_ = slaveprotocol::playerStartLine(mdlMavrell::ToolPath(1), fileName_, videoWindow_,
-                                            buildRangeArgs(fromWhere, toWhere), f_.demuxer);
+                                            buildRangeArgs(fromWhere, toWhere), f_.demuxer, f_.turn);
     bool show = false;
     mdlConsole::StartConsole(lastStartLine_, owner_, show);
 }

@@ -26,6 +26,9 @@ struct Fields {
     // The stream's start time as the player tool reports it (ID_START_TIME), -1 when
     // the key is missing.
     float toolStartTime = -1;
+    // The turn players give the picture (degrees clockwise, from its display matrix);
+    // after a quarter turn the size above is the upright picture's.
+    int turn = 0;
 };
 
 // The identify run's keys into f (size, rate, length, demuxer, formats, codec).
@@ -46,6 +49,12 @@ void fixAsf(Fields &f, float tool3Start, float tool3Fps);
 void finish(Fields &f);
 // Whether tool 3 is asked for the length (MPEG program streams).
 bool needsTool3Length(const Fields &f);
+// Whether tool 3 is asked for the picture's turn: a picture in a container that can
+// hold a display matrix (mdlMavrell::ContainerMayHoldTurn).
+bool mayBeTurned(const Fields &f);
+// Keeps the turn, and for a quarter turn swaps the size, so the window takes the
+// upright picture's shape.
+void applyTurn(Fields &f, int clockwiseDegrees);
 
 } // namespace playerengine
 

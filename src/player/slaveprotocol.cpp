@@ -37,6 +37,11 @@ QString slaveOptionsPiece()
                           " -idx -nokeepaspect -noaspect -framedrop -osdlevel 0");
 }
 
+QString playOptionsPiece(int turn)
+{
+    return identify::turnPiece(turn) + slaveOptionsPiece() + isolationPiece();
+}
+
 QString colorKeyPiece(unsigned long long winId)
 {
     return QStringLiteral(" -colorkey 0x010203 -wid ") + QString::number(winId);
@@ -59,7 +64,7 @@ QString previewStartLine(const PreviewStart &p)
     QString line = p.toolPath + QLatin1Char(' ') + previewFilePiece(p.fileName, p.srcFps, p.srcLength);
     line += videoOutPiece();
     line += p.subtitlePiece.isEmpty() ? QStringLiteral(" -noautosub") : p.subtitlePiece;
-    line += identify::turnPiece(p.turn) + slaveOptionsPiece() + isolationPiece();
+    line += playOptionsPiece(p.turn);
     line += p.addOpts + p.volumeOpt;
     line += colorKeyPiece(p.winId);
     line += identify::readerPiece(p.demuxer);
@@ -78,10 +83,10 @@ QString rangePiece(long fromFrame, long toFrame, long totalFrames, float fps)
 }
 
 QString playerStartLine(const QString &toolPath, const QString &fileName, unsigned long long winId,
-                        const QString &range, const QString &demuxer)
+                        const QString &range, const QString &demuxer, int turn)
 {
-    return toolPath + QLatin1Char(' ') + mdlMavrell::Quoted(fileName) + videoOutPiece() + slaveOptionsPiece()
-        + isolationPiece() + colorKeyPiece(winId) + identify::readerPiece(demuxer) + range;
+    return toolPath + QLatin1Char(' ') + mdlMavrell::Quoted(fileName) + videoOutPiece() + playOptionsPiece(turn)
+        + colorKeyPiece(winId) + identify::readerPiece(demuxer) + range;
 }
 
 QString commandNumber(double v)

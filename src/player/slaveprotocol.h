@@ -16,6 +16,11 @@ QString videoOutPiece();      // " -vo xv,gl,x11, -zoom"
 QString isolationPiece();     // " -noconfig all -input nodefault-bindings -nomouseinput"
 // The fixed block of slave-mode options both start lines carry.
 QString slaveOptionsPiece();  // " -autosync 100 -vf-add scale,screenshot ... -osdlevel 0"
+// The options both start lines carry after the file and the video output: a turned
+// source's turn (degrees clockwise) straight behind the decoder, ahead of the screenshot
+// filter's scale step, so the picture, its shape and its screenshots are upright as
+// players show them; then the slave block and the isolation.
+QString playOptionsPiece(int turn);
 // " -colorkey 0x010203 -wid " and the window id.
 QString colorKeyPiece(unsigned long long winId);
 // The colour the video widget shows so the player's colour key matches it: on X11
@@ -40,17 +45,17 @@ struct PreviewStart {
     int turn = 0;            // the source's turn, degrees clockwise (SourceInfo::srcTurn)
 };
 // The preview's start line. Without a subtitle piece the tool is told not to load a
-// same-named subtitle file on its own. A turned source is turned straight behind the
-// decoder, so the preview and its screenshots show it upright, as the result will.
+// same-named subtitle file on its own. A turned source shows upright, as the result will.
 QString previewStartLine(const PreviewStart &p);
 
 // The player window's range piece: " -ss <start>" and, unless the range reaches the
 // end, " -endpos <length>" (both "hh:mm:ss.s"); "" when toFrame <= 0.
 QString rangePiece(long fromFrame, long toFrame, long totalFrames, float fps);
 // The player window's start line; demuxer is the one the file's probe named, so that a
-// file the tool reads only in part by default is read whole.
-QString playerStartLine(const QString &toolPath, const QString &fileName,
-                        unsigned long long winId, const QString &range, const QString &demuxer = QString());
+// file the tool reads only in part by default is read whole, and turn the file's turn
+// (degrees clockwise), so that it shows upright.
+QString playerStartLine(const QString &toolPath, const QString &fileName, unsigned long long winId,
+                        const QString &range, const QString &demuxer = QString(), int turn = 0);
 
 // ---- Commands ----
 inline const QString cmdPause = QStringLiteral("pause");

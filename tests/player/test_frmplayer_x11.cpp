@@ -70,6 +70,49 @@ TEST_F(PlayerWindowX11, ToolDrawsIntoThePictureBox)
     unloadFrmPlayer();
 }
 
+// A phone's clip filmed upright (stored 320x180, shown turned a quarter) plays upright:
+// the window takes the upright shape, keeps it when resized, and the red marker of the
+// stored top left corner shows where a viewer of the file sees it.
+TEST_F(PlayerWindowX11, APhoneClipFilmedUprightPlaysUpright)
+{
+    const QString clip = testenv::fixture(QStringLiteral("phone90.mp4"));
+    ASSERT_FALSE(clip.isEmpty());
+    const QString viewerSees = testenv::redCorners(clip);
+    ASSERT_EQ(viewerSees.count(QLatin1Char(' ')), 0) << "the marker shows in one corner: " << viewerSees.toStdString();
+
+    FrmPlayer &w = frmPlayer();
+    w.playSingle(clip);
+    ASSERT_EQ(w.myStatus, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.picPlayer->size(), QSize(180, 320));
+
+    // The corners of what the screen shows that are red, as redCorners names them.
+    auto shownCorners = [](const QImage &img) {
+        const int r = img.width() - 6, b = img.height() - 6;
+        QStringList red;
+        for (const auto &[name, at] : {std::pair{"TL", QPoint(5, 5)}, {"TR", QPoint(r, 5)}, {"BL", QPoint(5, b)}, {"BR", QPoint(r, b)}}) {
+            const QColor c = img.pixelColor(at);
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100)
+                red << QString::fromLatin1(name);
+        }
+        return red.join(QLatin1Char(' '));
+    };
+    const bool shown = QTest::qWaitFor([&] { return shownCorners(onScreen(w.picPlayer)) == viewerSees; }, 6000);
+    const QImage shot = onScreen(w.picPlayer);
+    if (qEnvironmentVariableIsSet("MAVRELL_PLAYER_SHOT"))
+        shot.save(qEnvironmentVariable("MAVRELL_PLAYER_SHOT") + QStringLiteral("-phone.png"));
+    EXPECT_TRUE(shown) << "red on screen: " << shownCorners(shot).toStdString() << ", a viewer sees it "
+                       << viewerSees.toStdString();
+
+    // Made square, the window keeps the upright picture's shape.
+    w.resize(400, 400);
+    QTest::qWait(200);
+    const QSize pic = w.picPlayer->size();
+    EXPECT_NEAR(double(pic.width()) / pic.height(), 180.0 / 320, 0.02) << pic.width() << " x " << pic.height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownCorners(onScreen(w.picPlayer)) == viewerSees; }, 3000));
+    w.mbStop_Click();
+}
+
 // A paused picture, then a file that takes long to open, stopped while its note shows:
 // where the note was looks like the rest of the surface, no dark box of the key.
 TEST_F(PlayerWindowX11, ANoteGoingAwayOverAPausedPictureLeavesNoBox)

@@ -131,6 +131,51 @@ TEST(PlayerEngine, ProbesRealClips)
     EXPECT_FALSE(p.isSuccess());
 }
 
+// A phone's clip filmed upright: the probe reads its turn and gives the upright size, and
+// the start line turns the picture. Tool 3 is asked only where a container can hold a
+// turn, so an AVI costs no extra run.
+TEST(PlayerEngine, ATurnedClipPlaysUpright)
+{
+    testenv::ProgramDir dir;
+    dir.activate();
+    const QString log = dir.appDir() + QStringLiteral("tool3.log");
+    dir.fakeTool(3, "echo \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/ffmpeg \"$@\"\n");
+    auto tool3Runs = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : qsizetype(0);
+    };
+    MPlayer p([] { return g_state; }, nullptr);
+
+    struct Case { const char *fixture; int width, height, turn; qsizetype tool3Runs; const char *piece; };
+    const Case cases[] = {
+        {"phone90.mp4", 180, 320, 270, 1, " -vf-add rotate=2 "},  // this ffmpeg writes the tag anticlockwise
+        {"phone180.mp4", 320, 180, 180, 2, " -vf-add flip,mirror "},
+        {"marked.mp4", 320, 180, 0, 3, nullptr},
+        {"mpeg4.avi", 320, 240, 0, 3, nullptr},  // an AVI holds no turn: tool 3 is not asked
+    };
+    for (const Case &c : cases) {
+        const QString clip = testenv::fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(clip.isEmpty());
+        p.openMCI(clip, 1);
+        int w = 0, h = 0;
+        p.getDefaultSize(w, h);
+        EXPECT_EQ(QSize(w, h), QSize(c.width, c.height)) << c.fixture;
+        EXPECT_EQ(p.fields().turn, c.turn) << c.fixture;
+        EXPECT_EQ(tool3Runs(), c.tool3Runs) << c.fixture;
+
+        // The start line, given to a player that only reads its input.
+        dir.fakeTool(1, "cat > /dev/null\n");
+        p.playMCI(0, 0);
+        const QString line = p.lastStartLine();
+        mdlConsole::StopConsole();
+        dir.fakeTool(1, "exec /usr/bin/mplayer \"$@\"\n");
+        if (c.piece)
+            EXPECT_TRUE(line.contains(QLatin1String(c.piece))) << line.toStdString();
+        else
+            EXPECT_FALSE(line.contains(QLatin1String("rotate=")) || line.contains(QLatin1String("flip"))) << line.toStdString();
+    }
+}
+
 TEST(PlayerEngine, NoToolNoProbeNoStart)
 {
     testenv::ProgramDir dir;

@@ -35,8 +35,9 @@ TEST(SlaveStartLines, PreviewLine)
 }
 
 // A source that players show turned is turned straight behind the decoder, ahead of the
-// screenshot filter, so the preview and its screenshots show it upright.
-TEST(SlaveStartLines, PreviewOfATurnedSource)
+// screenshot filter, so the preview, the player window and their screenshots show it
+// upright; both start lines take the same piece.
+TEST(SlaveStartLines, TurnedSourceInBothStartLines)
 {
     slaveprotocol::PreviewStart p;
     p.toolPath = QStringLiteral("/p/OrvexRes1");
@@ -44,10 +45,15 @@ TEST(SlaveStartLines, PreviewOfATurnedSource)
     for (const auto &[turn, piece] : {std::pair{0, ""}, {90, " -vf-add rotate=1"}, {180, " -vf-add flip,mirror"},
                                       {270, " -vf-add rotate=2"}}) {
         p.turn = turn;
-        const QString line = slaveprotocol::previewStartLine(p);
-        EXPECT_TRUE(line.contains(QStringLiteral(" -noautosub") + QLatin1String(piece) + QStringLiteral(" -autosync 100 -vf-add scale,screenshot")))
-            << line.toStdString();
-        EXPECT_EQ(line.count(QStringLiteral("rotate=")) + line.count(QStringLiteral("flip")), *piece ? 1 : 0) << turn;
+        const QString screenshotStep = QLatin1String(piece) + QStringLiteral(" -autosync 100 -vf-add scale,screenshot");
+        const QString preview = slaveprotocol::previewStartLine(p);
+        const QString player = slaveprotocol::playerStartLine(p.toolPath, p.fileName, 99, slaveprotocol::rangePiece(25, 75, 75, 25),
+                                                              QStringLiteral("lavfpref"), turn);
+        EXPECT_TRUE(preview.contains(QStringLiteral(" -noautosub") + screenshotStep)) << preview.toStdString();
+        EXPECT_TRUE(player.contains(QStringLiteral(" -zoom") + screenshotStep)) << player.toStdString();
+        EXPECT_TRUE(player.endsWith(QStringLiteral(" -wid 99 -ss 00:00:01.0"))) << player.toStdString();
+        for (const QString &line : {preview, player})
+            EXPECT_EQ(line.count(QStringLiteral("rotate=")) + line.count(QStringLiteral("flip")), *piece ? 1 : 0) << turn;
     }
 }
 
