@@ -59,9 +59,10 @@ QString readerPiece(const jobrecords::SourceInfo &source)
 
 bool skippedFromCounts(const QString &output)
 {
-    static const QRegularExpression counts(QStringLiteral("^\\s*(\\d+),(\\d+)\\s*$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression counts(QStringLiteral("^\\s*(\\w+),(\\d+),(\\d+)\\s*$"), QRegularExpression::MultilineOption);
     const auto m = counts.match(output);
-    return m.hasMatch() && m.captured(2).toLongLong() + 1 < m.captured(1).toLongLong();
+    return m.hasMatch() && m.captured(1) != QLatin1String("rawvideo")
+           && m.captured(3).toLongLong() + 1 < m.captured(2).toLongLong();
 }
 
 bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source)
@@ -75,7 +76,7 @@ bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source)
     limits.mirror = false;
     return skippedFromCounts(cmdoutput::RunTool(mdlMavrell::Quoted(prober)
                                                     + QStringLiteral(" -v error -select_streams v:0 -count_packets"
-                                                                     " -show_entries stream=nb_frames,nb_read_packets -of csv=p=0 ")
+                                                                     " -show_entries stream=codec_name,nb_frames,nb_read_packets -of csv=p=0 ")
                                                     + mdlMavrell::Quoted(file),
                                                 limits)
                                  .output);

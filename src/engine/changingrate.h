@@ -30,9 +30,10 @@ QString readerPiece(const jobrecords::SourceInfo &source);
 // it keeps one frame apart (the picture runs short). Both read such a picture whole from
 // a MOV copy of the file, whose stamps keep the gaps.
 
-// What the prober printed for the picture stream ("frames in the header,packets read"):
-// true when more than one frame of the header has no packet. Tool 3 writes one empty
-// chunk at the start of every AVI with MP3 sound; that one alone is no skipped run.
+// What the prober printed for the picture stream ("codec,frames in the header,packets
+// read"): true when more than one frame of the header has no packet. Tool 3 writes one
+// empty chunk at the start of every AVI with MP3 sound; that one alone is no skipped run.
+// An uncompressed picture is left as it is read now: the encoder reads none from a MOV.
 bool skippedFromCounts(const QString &output);
 
 // Asks the prober about an AVI source with a picture; false for every other source and
