@@ -185,7 +185,7 @@ Problem preRunProblem(const QString &src, const QString &dst, const QStringList 
     long nameMax = ::pathconf(folderBytes.constData(), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = NAME_MAX;
-    for (const QString &written : QStringList{dst, part} + intermediates) {
+    for (const QString &written : QStringList{dst} + intermediates + QStringList{part}) {
         if (written.isEmpty())
             continue;
         const QFileInfo w(written);
