@@ -16,6 +16,7 @@ struct SourceInfo {
     float srcLength = 0;       // seconds; 0 = no length found (source refused)
     float srcFps = 0;          // 0 when there is no picture
     bool srcVariableRate = false;  // the frame rate changes within the file (its pictures carry their own times)
+    bool srcSkippedFrames = false; // an AVI whose recorder skipped frames (empty picture chunks), its picture read from a MOV copy
     float srcAspect = 0;       // the picture's shape as shown (width / height); 0 = not known
     int srcTurn = 0;           // degrees clockwise (0, 90, 180, 270) players turn the stored picture
                                // by, as the file's display matrix says; tools 1 and 2 ignore it

@@ -3,6 +3,7 @@
 #include "core/cmdoutput.h"
 #include "core/numbertext.h"
 #include "core/toolpaths.h"
+#include "engine/resultcheck.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -54,6 +55,39 @@ bool probe(const QString &file, const jobrecords::SourceInfo &source)
 QString readerPiece(const jobrecords::SourceInfo &source)
 {
     return source.srcVariableRate ? QStringLiteral(" -demuxer mov") : QString();
+}
+
+bool skippedFromCounts(const QString &output)
+{
+    static const QRegularExpression counts(QStringLiteral("^\\s*(\\w+),(\\d+),(\\d+)\\s*$"), QRegularExpression::MultilineOption);
+    const auto m = counts.match(output);
+    return m.hasMatch() && m.captured(1) != QLatin1String("rawvideo")
+           && m.captured(3).toLongLong() + 1 < m.captured(2).toLongLong();
+}
+
+bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source)
+{
+    if (source.srcDemuxer != QLatin1String("avi") || !source.hasPicture() || !mdlMavrell::Quotable(file))
+        return false;
+    const QString prober = resultcheck::proberPath();
+    if (prober.isEmpty() || !mdlMavrell::Quotable(prober))
+        return false;
+    cmdoutput::RunLimits limits;
+    limits.mirror = false;
+    return skippedFromCounts(cmdoutput::RunTool(mdlMavrell::Quoted(prober)
+                                                    + QStringLiteral(" -v error -select_streams v:0 -count_packets"
+                                                                     " -show_entries stream=codec_name,nb_frames,nb_read_packets -of csv=p=0 ")
+                                                    + mdlMavrell::Quoted(file),
+                                                limits)
+                                 .output);
+}
+
+QString sourceCopyPath(const QString &dst) { return dst + QStringLiteral(".mavrell-source.mov"); }
+
+QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy)
+{
+    return tool3 + QStringLiteral(" -y -i ") + mdlMavrell::Quoted(src) + QStringLiteral(" -map 0:v:0 -map 0:a? -c copy -f mov ")
+           + mdlMavrell::Quoted(copy);
 }
 
 } // namespace changingrate

@@ -24,4 +24,27 @@ bool probe(const QString &file, const jobrecords::SourceInfo &source);
 // a changing rate, "" for every other source.
 QString readerPiece(const jobrecords::SourceInfo &source);
 
+// A capture AVI whose recorder skipped frames stores an empty picture chunk for each frame
+// it skipped. The encoder's own AVI reader takes the first such chunk for the picture's
+// end (the picture freezes), its general reader leaves them out and times the pictures
+// it keeps one frame apart (the picture runs short). Both read such a picture whole from
+// a MOV copy of the file, whose stamps keep the gaps.
+
+// What the prober printed for the picture stream ("codec,frames in the header,packets
+// read"): true when more than one frame of the header has no packet. Tool 3 writes one
+// empty chunk at the start of every AVI with MP3 sound; that one alone is no skipped run.
+// An uncompressed picture is left as it is read now: the encoder reads none from a MOV.
+bool skippedFromCounts(const QString &output);
+
+// Asks the prober about an AVI source with a picture; false for every other source and
+// when the prober says nothing.
+bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source);
+
+// The MOV copy that a job whose picture is encoded again reads instead of such a source,
+// beside target dst.
+QString sourceCopyPath(const QString &dst);
+
+// Tool 3's run that writes that copy: the first picture and every sound stream, unchanged.
+QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy);
+
 } // namespace changingrate

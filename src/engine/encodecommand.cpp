@@ -439,12 +439,24 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (body.contains(QLatin1String(" -oac lavc")) && s.srcAudioCodec.contains(QLatin1String("aac")))
         demux += QStringLiteral(" -ac faad");
     demux += identify::readerPiece(s.srcDemuxer);
+    // A capture AVI with skipped frames is read from tool 3's MOV copy, by the reader that
+    // times each picture by its stamp.
+    QString read = src;
+    QString first;
+    if (reencodesVideo && s.srcSkippedFrames) {
+        b.sourceCopy = changingrate::sourceCopyPath(in.dst);
+        first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy) + QStringLiteral("\n");
+        read = Quoted(b.sourceCopy);
+        demux.replace(QStringLiteral(" -demuxer lavf"), QString());
+        if (!demux.contains(QLatin1String(" -demuxer ")))
+            demux.prepend(QStringLiteral(" -demuxer mov"));
+    }
     if (twoRuns) {
         b.intermediate = intermediatePath(in.dst);
-        b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
+        b.command = first + body + QStringLiteral(" ") + read + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
                     + QStringLiteral("\n") + rewriteStage(in.tool3, b.intermediate, rewrite, written, rewriteShift);
     } else {
-        b.command = body + QStringLiteral(" ") + src + demux + QStringLiteral(" -o ") + dst;
+        b.command = first + body + QStringLiteral(" ") + read + demux + QStringLiteral(" -o ") + dst;
     }
     return b;
 }

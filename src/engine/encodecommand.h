@@ -36,7 +36,8 @@ struct Built {
     QString command;
     QString mc;               // " -mc 1" or " -mc 0" as chosen for this build; "" for tool 3
     QString expectedDemuxer;  // stream-copy jobs: the container the source must have
-    QString intermediate;     // a file the first tool writes for the second; "" when none
+    QString intermediate;     // a file the encoder writes for tool 3's last run; "" when none
+    QString sourceCopy;       // a copy of the source tool 3 writes for the encoder to read; "" when none
     // The part of the command's sound shift (resultcheck::soundOffset) that keeps the
     // source's own timing rather than moving the sound: the gap of a sound that starts late
     // in the source, less the MP3 encoder's start padding in the AVI header.

@@ -161,7 +161,7 @@ qint64 fileSize(const QString &path)
     return info.isFile() ? info.size() : -1;
 }
 
-Problem preRunProblem(const QString &src, const QString &dst, const QStringList &tools, const QString &intermediate,
+Problem preRunProblem(const QString &src, const QString &dst, const QStringList &tools, const QStringList &intermediates,
                       const QString &part)
 {
     QFile source(src);
@@ -185,7 +185,7 @@ Problem preRunProblem(const QString &src, const QString &dst, const QStringList 
     long nameMax = ::pathconf(folderBytes.constData(), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = NAME_MAX;
-    for (const QString &written : {dst, intermediate, part}) {
+    for (const QString &written : QStringList{dst} + intermediates + QStringList{part}) {
         if (written.isEmpty())
             continue;
         const QFileInfo w(written);
@@ -368,8 +368,12 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     };
     // A stopped run keeps what the tool wrote into the target; a stalled one, or one
     // ended because the program is going, keeps nothing.
-    runLimits.endNote = [&](bool stalled) -> QString {
+    const auto removeIntermediates = [&] {
         removeFile(built.intermediate);
+        removeFile(built.sourceCopy);
+    };
+    runLimits.endNote = [&](bool stalled) -> QString {
+        removeIntermediates();
         if (stalled || quitsignals::requested() || fileSize(part) <= 0 || !givePartItsName(part, target)) {
             removeFile(part);
             return lng[txt::NothingKept];
@@ -385,7 +389,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         startTick = QDateTime::currentMSecsSinceEpoch();
         if (command.isEmpty())
             break;
-        out.problem = preRunProblem(job.inputs.src, target, {job.inputs.tool2, job.inputs.tool3}, built.intermediate, part);
+        out.problem = preRunProblem(job.inputs.src, target, {job.inputs.tool2, job.inputs.tool3}, {built.intermediate, built.sourceCopy}, part);
         if (out.problem.entry)
             break;
         // The old target stays until a checked result takes its name; what would keep
@@ -397,7 +401,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         removeFile(part);
         // Noted before the tools start, so that the next start clears what they leave
         // when the program is killed outright.
-        record.emplace(QStringList{part, built.intermediate}, SettingsFolder());
+        record.emplace(QStringList{part, built.intermediate, built.sourceCopy}, SettingsFolder());
         out.run = encoderunner::runEncodeWithProgress(command, j.encodeSeconds, false, &window, runLimits);
         out.checkMessage.clear();
         if (out.run.completed() && fileSize(part) > 0) {
@@ -418,7 +422,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         qint64 written = fileSize(part);
         if (written < 0 && !built.intermediate.isEmpty())
             written = fileSize(built.intermediate);
-        removeFile(built.intermediate);
+        removeIntermediates();
         if (!offerRetry(out.run.percent, out.retried, cmdoutput::stopEncodeFlag, built.mc, written))
             break;
         prompts::MessageRequest ask;
@@ -499,7 +503,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         else if (driveFull(folder))
             why = lng[txt::TargetDiskFull] + crlf + folder + crlf + crlf + why;
         // Nothing that looks like a result stays.
-        removeFile(built.intermediate);
+        removeIntermediates();
         removeFile(part);
         QCoreApplication::processEvents();
         kept = crlf + crlf + lng[txt::NothingKept];

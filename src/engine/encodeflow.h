@@ -45,14 +45,14 @@ QString percentNote(const QString &percent);
 // What keeps a job from running, found before the encoder starts: the text-table entry
 // naming the cause and the path it concerns. In this order: the source cannot be read;
 // a tool is missing or cannot be run; the target is a folder; its folder does not
-// exist; a name the job writes (the target, the intermediate file, the part) is too long for the
+// exist; a name the job writes (the target, the intermediate files, the part) is too long for the
 // folder's file system; nothing can be written into the folder. entry 0: nothing does.
 struct Problem {
     int entry = 0;
     QString path;
 };
 Problem preRunProblem(const QString &src, const QString &dst, const QStringList &tools,
-                      const QString &intermediate = QString(), const QString &part = QString());
+                      const QStringList &intermediates = {}, const QString &part = QString());
 // The drive of the folder has (almost) no room left for us.
 bool driveFull(const QString &folder);
 

@@ -25,13 +25,21 @@ struct StageSpan {
     float to = 100;
 };
 
-// How one stage's percentage maps into the whole run's bar: one tool takes it all;
-// of two, the first (the encoder, which does the work) takes 90 %.
-StageSpan spanOf(int stage, int count)
+// How one stage's percentage maps into the whole run's bar: one tool takes it all. Of
+// more, the encoder does the work: tool 3's copy of the source before it takes the bar's
+// first 1 % (a run that gives up at once still reads as such), tool 3's run after it the
+// last 10 %.
+StageSpan spanOf(int stage, int count, int encoderStage)
 {
     if (count <= 1)
         return {};
-    return stage == 0 ? StageSpan{0, 90} : StageSpan{90, 100};
+    const float from = encoderStage > 0 ? 1 : 0;
+    const float to = encoderStage < count - 1 ? 90 : 100;
+    if (stage < encoderStage)
+        return {0, from};
+    if (stage > encoderStage)
+        return {to, 100};
+    return {from, to};
 }
 
 class ProgressReader {
@@ -120,10 +128,13 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
     float lastDrawn = -1;
     ProgressReader reader(sink, total, lastDrawn, current);
 
+    int encoderStage = 0;
+    while (encoderStage < stages.size() - 1 && isTool3Command(stages.at(encoderStage)))
+        ++encoderStage;
     result.started = true;
     for (int i = 0; i < stages.size(); ++i) {
         const QString &stage = stages.at(i);
-        reader.beginStage(isTool3Command(stage), spanOf(i, stages.size()));
+        reader.beginStage(isTool3Command(stage), spanOf(i, stages.size(), encoderStage));
         const QStringList words = toolprocesses::splitToolCommand(stage);
         result.tool = words.isEmpty() ? QString() : words.first();
         // The end of what the tool printed, for its last message.

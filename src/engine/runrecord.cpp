@@ -1,6 +1,7 @@
 #include "engine/runrecord.h"
 
 #include "core/fileobject.h"
+#include "engine/changingrate.h"
 #include "engine/encodecommand.h"
 #include "engine/encodeflow.h"
 
@@ -95,7 +96,8 @@ bool stillRuns(const Note &n)
 bool isRunFileName(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    for (const QString &ending : {encodeflow::partPath(QString()), encodecommand::intermediatePath(QString())})
+    for (const QString &ending : {encodeflow::partPath(QString()), encodecommand::intermediatePath(QString()),
+                                  changingrate::sourceCopyPath(QString())})
         if (name.size() > ending.size() && name.endsWith(ending))
             return true;
     return false;

@@ -11,8 +11,8 @@
 
 namespace runrecord {
 
-// The endings of the files only a run writes: the unchecked result and the DVD route's
-// intermediate.
+// The endings of the files only a run writes: the unchecked result, the DVD route's
+// intermediate and the copy a capture with skipped frames is read from.
 bool isRunFileName(const QString &path);
 
 // The note of one run of this program: written when made (the files that are not run

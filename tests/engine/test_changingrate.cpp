@@ -50,4 +50,24 @@ TEST(ChangingRate, NothingReadableSaysNoChange)
         "  Stream #0:0: Video: h264, yuv420p, 320x240, 30 fps, 30 tbr, 15360 tbn\n")));
 }
 
+// What the prober counts of an AVI's picture: frames in the header against packets read.
+TEST(ChangingRate, SkippedFramesFromThePacketCount)
+{
+    struct Case {
+        const char *output;
+        bool skipped;
+    } cases[] = {
+        {"cinepak,109,32\n", true},      // a capture that kept 4 frames of each 15
+        {"mjpeg,250,248\n", true},
+        {"mpeg4,201,200\n", false},      // tool 3's one empty chunk before MP3 sound
+        {"mpeg4,200,200\n", false},
+        {"rawvideo,109,32\n", false},    // not read from a MOV copy
+        {"cinepak,N/A,32\n", false},
+        {"", false},
+        {"clip.avi: Invalid data found when processing input\n", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(changingrate::skippedFromCounts(QString::fromLatin1(c.output)), c.skipped) << c.output;
+}
+
 } // namespace

@@ -21,6 +21,7 @@ struct Source {
 };
 const Source sources[] = {
     {"phone.mp4", "a phone's H.264: 4 s at 30 fps, then 4 s at 15 fps, joined without encoding again", true},
+    // Tool 3 writes one empty picture chunk into it: no skipped frame, read as it is.
     {"pal.avi", "an MPEG-4 AVI at 25 fps with MP3 sound", false},
     {"ntsc.wmv", "a WMV at 29.97 fps", false},
 };
@@ -100,6 +101,7 @@ TEST_P(InStep, EachBeepComesWithItsFlashAndEachStreamRunsWhole)
     testenv::ProgramDir programDir;
     encodetest::realJob(programDir, src, QString::fromLatin1(t.format), QString::fromLatin1(t.ext));
     EXPECT_EQ(testjob::source.srcVariableRate, s.variableRate);
+    EXPECT_FALSE(testjob::source.srcSkippedFrames);
     // The rates and the sound the options dialog starts with for this target.
     const engine::OptionPreset preset = engine::presetJob(testjob::source, testjob::job, QString());
     testjob::job.audioOpts = QStringLiteral(" -delay 0 -channels 2 -srate ") + preset.audioSample.text
@@ -113,6 +115,7 @@ TEST_P(InStep, EachBeepComesWithItsFlashAndEachStreamRunsWhole)
     const encodeflow::StageResult r = encodetest::convert(src, dst, window);
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << s.why << "\n" << r.command.toStdString() << "\n"
                                                          << prompts.lastText().toStdString();
+    EXPECT_FALSE(r.command.contains(QLatin1String(".mavrell-source.mov"))) << "no copy of a source it reads whole";
 
     const testenv::PacketTimes in = testenv::packetTimes(src);
     const testenv::PacketTimes res = testenv::packetTimes(dst);

@@ -3,6 +3,9 @@
 // stage and the real tools into AVI, MPEG, WMV and "video unchanged" targets.
 // Each result is judged as a viewer meets it: each stream as long as the source's, and
 // every beep as far from its flash as in the source.
+#include "core/fileobject.h"
+#include "engine/changingrate.h"
+#include "engine/encodecommand.h"
 #include "engine/encodetargets.h"
 #include "engine/testjob.h"
 #include "support/mediaprobe.h"
@@ -95,25 +98,66 @@ TEST_P(TimedSource, ConvertsWholeWithEachBeepWhereTheSourceHasIt)
     expectBeepsWhereTheSourceHasThem(src, r);
 }
 
-// A capture AVI whose recorder skipped frames: the encoder's own AVI reader freezes its
-// picture after the first gap at the whole length, which the result check's packet times
-// cannot see; the general reader shortens it. Whatever a target makes of it, a result
-// called converted shows every flash with its beep, and one that is not is not kept.
-TEST(TimedSources, ACaptureWithSkippedFramesIsNeverCalledConvertedWithAFrozenPicture)
+// A capture AVI whose recorder skipped frames (4 of each 15 kept, the rest empty chunks):
+// the encoder's own AVI reader froze its picture after the first gap, the general reader
+// ran it short. The probe tells such a file, and the job reads tool 3's MOV copy of it:
+// each target holds the whole picture with every flash where the source has it against
+// its beep (measured: within 0.02 s in DivX, 0.06 s in MPEG-1, 0.09 s in WMV8), and the
+// copy is gone afterwards.
+TEST(TimedSources, ACaptureWithSkippedFramesConvertsWholeWithEveryFlash)
 {
     const QString src = testenv::fixture(QStringLiteral("skipped.avi"));
     ASSERT_FALSE(src.isEmpty());
-    for (const Target &t : targets) {
+    const testenv::PacketTimes in = testenv::packetTimes(src);
+    const QList<double> sourceLags = testenv::beepLags(src);
+    ASSERT_EQ(sourceLags.size(), 4);
+    for (const Target &t : {Target{"DivX", "avi", 44100}, Target{"MPEG1", "mpg", 44100}, Target{"WMV8", "wmv", 44100}}) {
         SCOPED_TRACE(t.format);
         QTemporaryDir out;
         const Converted r = convertTo(src, t, out);
-        if (r.stage.outcome == encodeflow::Outcome::Succeeded) {
-            expectBeepsWhereTheSourceHasThem(src, r);
-        } else {
-            EXPECT_EQ(r.stage.outcome, encodeflow::Outcome::Failed);
-            EXPECT_FALSE(QFileInfo::exists(r.dst));
-        }
+        EXPECT_TRUE(testjob::source.srcSkippedFrames);
+        const std::string command = r.stage.command.toStdString();
+        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+        const QStringList runs = encodecommand::stages(r.stage.command);
+        ASSERT_GE(runs.size(), 2);
+        EXPECT_TRUE(runs.first().endsWith(QStringLiteral(".mavrell-source.mov\""))) << command;
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(r.dst).fileName()});
+
+        const testenv::PacketTimes res = testenv::packetTimes(r.dst);
+        EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.25) << command;
+        EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
+        const QList<double> lags = testenv::beepLags(r.dst);
+        ASSERT_EQ(lags.size(), sourceLags.size()) << command;
+        for (qsizetype i = 0; i < lags.size(); ++i)
+            EXPECT_NEAR(lags[i], sourceLags[i], 0.10) << "flash " << i << "\n" << command;
     }
+}
+
+// The copy is a file of the run: the run's note names it while the encoder reads it (a
+// killed program's next start clears it), and an encoder that fails leaves nothing.
+TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
+{
+    const QString src = testenv::fixture(QStringLiteral("skipped.avi"));
+    ASSERT_FALSE(src.isEmpty());
+    testenv::ProgramDir programDir;
+    encodetest::realJob(programDir, src, QStringLiteral("DivX"), QStringLiteral("avi"));
+    QTemporaryDir out;
+    const QString dst = out.path() + QStringLiteral("/a result.avi");
+    const QString seen = out.path() + QStringLiteral("/seen");
+    programDir.fakeTool(2, "{ cat '" + QFile::encodeName(mdlMavrell::SettingsFolder()) + "'Mavrell.*.run; for a; do\n"
+                           "  case $a in *.mov) test -s \"$a\" && echo \"read=$a\";; esac; done; } > '" + QFile::encodeName(seen)
+                           + "'\nexit 1\n");
+    encodetest::RecordingWindow window;
+    ScriptedPrompts prompts;
+    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    EXPECT_EQ(r.outcome, encodeflow::Outcome::Failed);
+    QFile f(seen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.command.toStdString();
+    const QString text = QString::fromUtf8(f.readAll());
+    const QString copy = changingrate::sourceCopyPath(dst);
+    EXPECT_TRUE(text.contains(QStringLiteral("file=") + copy + QLatin1Char('\n'))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("read=") + copy + QLatin1Char('\n'))) << text.toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen")});
 }
 
 std::string combinationName(const ::testing::TestParamInfo<Combination> &info)

@@ -278,6 +278,39 @@ TEST_F(EncodeCommand, AudioTargetsRunTheConverter)
     EXPECT_FALSE(cmd.contains("-frames"));
 }
 
+// A capture AVI with skipped frames: a job that encodes its picture again reads tool 3's
+// MOV copy (written beside the target, its path quoted) by its stamps, behind any second
+// run; a job that keeps the picture reads the source itself.
+TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
+{
+    testjob::source.srcSkippedFrames = true;
+    struct Case {
+        const char *format, *ext;
+        int runs;  // 0: no copy
+    } cases[] = {{"DivX", "avi", 2}, {"WMV8", "wmv", 2}, {"DVD", "vob", 3}, {"AudIsMp3", "avi", 0}, {"onlyTransVol", "avi", 0}};
+    const QString dst = QStringLiteral("/v/a b.x");
+    for (const Case &c : cases) {
+        encodetest::setTarget(c.format, c.ext);
+        auto prep = encodecommand::prepare(testjob::source, testjob::job);
+        QString range;
+        const auto b = encodecommand::build(testjob::source, testjob::job, prep, range, inputs(dst));
+        const QStringList runs = encodecommand::stages(b.command);
+        ASSERT_FALSE(b.command.isEmpty()) << c.format;
+        if (c.runs == 0) {
+            EXPECT_TRUE(b.sourceCopy.isEmpty()) << c.format;
+            EXPECT_FALSE(b.command.contains(".mavrell-source.mov")) << b.command.toStdString();
+            continue;
+        }
+        EXPECT_EQ(b.sourceCopy, dst + ".mavrell-source.mov");
+        ASSERT_EQ(runs.size(), c.runs) << b.command.toStdString();
+        const QString copy = Quoted(b.sourceCopy);
+        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -i \"/v/in.src\" -map 0:v:0 -map 0:a? -c copy -f mov " + copy);
+        EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
+        EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer mov -o ")) << runs[1].toStdString();
+        EXPECT_FALSE(b.command.contains("-demuxer lavf")) << b.command.toStdString();
+    }
+}
+
 TEST_F(EncodeCommand, SyncCorrectionPerSourceAndRetry)
 {
     encodetest::setTarget("DivX", "avi");

@@ -1,5 +1,6 @@
 // The notes of a run in the settings folder, and what the next start clears by them:
 // only the run's own files of runs whose program is gone.
+#include "engine/changingrate.h"
 #include "engine/encodecommand.h"
 #include "engine/encodeflow.h"
 #include "engine/runrecord.h"
@@ -49,6 +50,7 @@ TEST(RunRecord, TheRunsOwnNamesAlone)
     const QString target = QStringLiteral("/v/clip.mpg");
     EXPECT_TRUE(runrecord::isRunFileName(encodeflow::partPath(target)));
     EXPECT_TRUE(runrecord::isRunFileName(encodecommand::intermediatePath(target)));
+    EXPECT_TRUE(runrecord::isRunFileName(changingrate::sourceCopyPath(target)));
     EXPECT_EQ(encodeflow::partPath(target), "/v/clip.mpg.mavrell-part");
     for (const char *other : {"/v/clip.mpg", "/v/.mavrell-part", "/v/clip.mavrell-part.mpg", "/v/clip.mpg.part"})
         EXPECT_FALSE(runrecord::isRunFileName(QString::fromLatin1(other))) << other;
