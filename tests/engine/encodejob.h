@@ -11,6 +11,7 @@
 #include "engine/identifyprobe.h"
 #include "engine/testjob.h"
 #include "support/mediaprobe.h"
+#include "support/scriptedprompts.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -134,6 +135,23 @@ inline encodeflow::StageResult convert(const QString &src, const QString &dst, R
 {
     const encodeflow::StartRange r = encodeflow::initialRange(testjob::source, testjob::job);
     return convertRange(src, dst, window, r.range, r.encodeSeconds, limits);
+}
+
+// One job through the run stage as convert() runs it, the success box answered "do not
+// play": what the stage returned and the text of the last box shown.
+struct Unplayed {
+    encodeflow::StageResult stage;
+    QString lastBox;
+};
+inline Unplayed convertUnplayed(const QString &src, const QString &dst)
+{
+    RecordingWindow window;
+    ScriptedPrompts prompts;
+    prompts.answer(prompts::Answer::Cancel);
+    Unplayed u;
+    u.stage = convert(src, dst, window);
+    u.lastBox = prompts.lastText();
+    return u;
 }
 
 using testenv::Probed;

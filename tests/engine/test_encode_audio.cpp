@@ -58,10 +58,8 @@ TEST_P(SoundLevel, KeepsTheSourcesLevel)
 
     QTemporaryDir out;
     const QString dst = out.path() + QStringLiteral("/level.") + QString::fromLatin1(c.ext);
-    encodetest::RecordingWindow window;
-    ScriptedPrompts prompts;
-    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
-    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    const encodeflow::StageResult &r = converted.stage;
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString();
     EXPECT_NEAR(encodetest::meanVolume(dst), encodetest::meanVolume(src) + c.gain, 0.6) << r.command.toStdString();
 }

@@ -109,12 +109,10 @@ TEST_P(InStep, EachBeepComesWithItsFlashAndEachStreamRunsWhole)
 
     QTemporaryDir out;
     const QString dst = out.path() + QStringLiteral("/result.") + QString::fromLatin1(t.ext);
-    encodetest::RecordingWindow window;
-    ScriptedPrompts prompts;
-    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
-    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    const encodeflow::StageResult &r = converted.stage;
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << s.why << "\n" << r.command.toStdString() << "\n"
-                                                         << prompts.lastText().toStdString();
+                                                         << converted.lastBox.toStdString();
     EXPECT_FALSE(r.command.contains(QLatin1String(".mavrell-source.mov"))) << "no copy of a source it reads whole";
 
     const testenv::PacketTimes in = testenv::packetTimes(src);

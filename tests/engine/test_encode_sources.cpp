@@ -52,12 +52,10 @@ TEST_P(SourceToTarget, EachStreamRunsAsLongAsTheSourcesAndInStep)
 
     QTemporaryDir out;
     const QString dst = out.path() + QStringLiteral("/result.") + QString::fromLatin1(t.ext);
-    encodetest::RecordingWindow window;
-    ScriptedPrompts prompts;
-    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
-    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    const encodeflow::StageResult &r = converted.stage;
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString() << "\n"
-                                                         << prompts.lastText().toStdString();
+                                                         << converted.lastBox.toStdString();
 
     const testenv::Probed p = testenv::ffprobe(dst);
     EXPECT_EQ(p.video, *t.video ? QString::fromLatin1(t.video) : encodetest::ffprobe(src).video);

@@ -49,11 +49,9 @@ Converted convertTo(const QString &src, const Target &t, const QTemporaryDir &ou
         QStringLiteral(" -channels 2 -srate ") + QString::number(t.rate) + QStringLiteral(" -af-add channels=2");
     Converted r;
     r.dst = out.path() + QStringLiteral("/result.") + QString::fromLatin1(t.ext);
-    encodetest::RecordingWindow window;
-    ScriptedPrompts prompts;
-    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
-    r.stage = encodetest::convert(src, r.dst, window);
-    r.message = prompts.lastText();
+    const encodetest::Unplayed u = encodetest::convertUnplayed(src, r.dst);
+    r.stage = u.stage;
+    r.message = u.lastBox;
     return r;
 }
 

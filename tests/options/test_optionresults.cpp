@@ -6,7 +6,6 @@
 #include "options/optionpieces.h"
 #include "options/optionstestlang.h"
 #include "support/mediaprobe.h"
-#include "support/scriptedprompts.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -34,12 +33,10 @@ QString convertWithOptions(const QString &src, const QString &format, const QStr
     testjob::job.audioOpts = audioOpts;
     testjob::job.scaleFilter = scaleFilter;
     const QString dst = dir + QStringLiteral("/result.") + ext;
-    encodetest::RecordingWindow window;
-    ScriptedPrompts prompts;
-    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
-    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    const encodeflow::StageResult &r = converted.stage;
     EXPECT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString() << "\n"
-                                                         << prompts.lastText().toStdString();
+                                                         << converted.lastBox.toStdString();
     return r.outcome == encodeflow::Outcome::Succeeded ? dst : QString();
 }
 

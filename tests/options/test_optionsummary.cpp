@@ -6,7 +6,6 @@
 #include "options/optionpieces.h"
 #include "options/optionstestlang.h"
 #include "options/optionsummary.h"
-#include "support/scriptedprompts.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -152,10 +151,8 @@ TEST_F(OptionSummary, AudioBitRateIsTheOneTheResultIsWrittenAt)
     testjob::job.actionWord = "Convert";
     QTemporaryDir out;
     const QString dst = out.filePath("result.mpg");
-    encodetest::RecordingWindow window;
-    ScriptedPrompts prompts;
-    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
-    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    const encodeflow::StageResult &r = converted.stage;
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString();
     const testenv::Probed written = testenv::ffprobe(dst);
     EXPECT_EQ(written.audio, "mp2");
