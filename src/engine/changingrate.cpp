@@ -43,13 +43,10 @@ bool readFromTool3Info(const QString &output)
     return false;
 }
 
-bool probe(const QString &file, const jobrecords::SourceInfo &source)
+bool asks(const jobrecords::SourceInfo &source)
 {
-    const bool generalReader = source.srcDemuxer == QLatin1String("lavfpref") || source.srcDemuxer == QLatin1String("lavf");
-    if (!generalReader || !source.hasPicture() || !mdlMavrell::ToolExists(3) || !mdlMavrell::Quotable(file))
-        return false;
-    return readFromTool3Info(
-        cmdoutput::GetCmdOutput(mdlMavrell::ToolPath(3) + QStringLiteral(" -hide_banner -i ") + mdlMavrell::Quoted(file), false));
+    return (source.srcDemuxer == QLatin1String("lavfpref") || source.srcDemuxer == QLatin1String("lavf"))
+           && source.hasPicture();
 }
 
 QString readerPiece(const jobrecords::SourceInfo &source)

@@ -16,9 +16,9 @@ namespace changingrate {
 // 0.5 % from the rate its stamps are counted in ("22.50 fps, 30 tbr").
 bool readFromTool3Info(const QString &output);
 
-// Asks tool 3 about a source the probe found read by the general reader with a picture
-// ("lavfpref" or "lavf"); false for every other source and when tool 3 says nothing.
-bool probe(const QString &file, const jobrecords::SourceInfo &source);
+// Whether tool 3 is to be asked about the source: the probe found it read by the general
+// reader ("lavfpref" or "lavf") with a picture.
+bool asks(const jobrecords::SourceInfo &source);
 
 // The encoder's reader for a source whose picture is encoded again: its MP4 reader for
 // a changing rate, "" for every other source.

@@ -42,6 +42,25 @@ resultcheck::Spans firstPackets(const QString &file)
         cmdoutput::RunTool(resultcheck::probeCommand(prober, file, soundLateWindow), limits).output);
 }
 
+// Tool 3's description of the file ("-i"): the length, start and rate of some sources,
+// the turn of a picture and a changing frame rate are all read from it, so it is asked
+// for once, when the first of them is needed ("" without tool 3).
+class Tool3Description {
+public:
+    explicit Tool3Description(const QString &file) : file_(file) {}
+    const QString &text()
+    {
+        if (!asked_ && mdlMavrell::ToolExists(3) && mdlMavrell::Quotable(file_))
+            text_ = cmdoutput::GetCmdOutput(mdlMavrell::ToolPath(3) + QStringLiteral(" -i ") + mdlMavrell::Quoted(file_), false);
+        asked_ = true;
+        return text_;
+    }
+
+private:
+    QString file_, text_;
+    bool asked_ = false;
+};
+
 // The seconds the longer stream holds.
 float heldLength(const resultcheck::Spans &spans)
 {
@@ -250,6 +269,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     QString out;
     QTemporaryDir md5Dir;
     QString md5 = md5Dir.isValid() ? md5Dir.filePath(QStringLiteral("frames.md5")) : QString();
+    Tool3Description described(file);
     if (mdlMavrell::Quotable(file)) {
         out = cmdoutput::GetCmdOutput(identifyCommand(tool1, file, md5));
         facts = parseIdentify(out);
@@ -271,7 +291,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
 
         if (needsTool3Length(facts)) {
             float d = 0, s = 0, f = 0;
-            mdlMavrell::ProbeByTool3(file, d, s, f);
+            mdlMavrell::ParseTool3Info(described.text(), d, s, f);
             if (d > 0)
                 facts.srcLength = d;
             // Program streams joined end to end (with cat) start their clock again: both
@@ -288,7 +308,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
         }
         if (needsAsfFix(facts)) {
             float d = 0, s = 0, f = 0, mciFps = 0;
-            mdlMavrell::ProbeByTool3(file, d, s, f);
+            mdlMavrell::ParseTool3Info(described.text(), d, s, f);
             if (options.checkAsfMci && !facts.srcVideoFormat.isEmpty()) {
                 float l = 0;
                 mdlMavrell::GetMciInfo(file, l, mciFps);
@@ -296,14 +316,14 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             applyAsfFix(facts, s, f, mciFps);
         }
         if (mayBeTurned(facts))
-            applyTurn(facts, mdlMavrell::TurnByTool3(file));
+            applyTurn(facts, mdlMavrell::ParseTool3Turn(described.text()));
     } else {
         // A path that cannot be quoted is never handed to a tool: nothing is found.
         facts = parseIdentify(QString());
     }
     finishFacts(facts);
     into = facts;  // the record, without what the reader saw besides
-    into.srcVariableRate = changingrate::probe(file, into);
+    into.srcVariableRate = changingrate::asks(into) && changingrate::readFromTool3Info(described.text());
     into.srcSkippedFrames = changingrate::probeSkipped(file, into);
     if (decodes)
         *decodes = md5.isEmpty() || sourcecheck::sourceDecodes(into, out, QFileInfo(md5).size() > 0);
