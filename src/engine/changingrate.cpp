@@ -51,7 +51,7 @@ bool asks(const jobrecords::SourceInfo &source)
 
 QString readerPiece(const jobrecords::SourceInfo &source)
 {
-    return source.srcVariableRate ? QStringLiteral(" -demuxer mov") : QString();
+    return source.srcVariableRate || source.srcSkippedFrames ? QStringLiteral(" -demuxer mov") : QString();
 }
 
 bool skippedFromCounts(const QString &output)

@@ -21,7 +21,8 @@ bool readFromTool3Info(const QString &output);
 bool asks(const jobrecords::SourceInfo &source);
 
 // The encoder's reader for a source whose picture is encoded again: its MP4 reader for
-// a changing rate, "" for every other source.
+// a changing rate and for the MOV copy of a capture with skipped frames, "" for every
+// other source.
 QString readerPiece(const jobrecords::SourceInfo &source);
 
 // A capture AVI whose recorder skipped frames stores an empty picture chunk for each frame

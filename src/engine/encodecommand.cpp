@@ -175,8 +175,6 @@ QString optionVariant(const engine::TargetKind &kind, const SourceInfo &s, const
 // asks for is (see build). A gap below a tenth of a second is left to the correction.
 bool soundStartsLate(const SourceInfo &s) { return s.hasPicture() && s.hasSound() && s.srcSoundLate >= 0.1f; }
 
-QString gapText(const SourceInfo &s) { return numbertext::fixed(s.srcSoundLate, 3); }
-
 // The second run of an AVI of the general muxer whose late source sound is to stay whole:
 // tool 3's AVI writer starts every stream at 0 whatever its time, so the MP3 sound is made
 // again with `seconds` of silence before it.
@@ -364,7 +362,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     QString body = in.tool2 + fillOptions(options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
     // How far the sound is to move against the picture (seconds, positive: later): the
     // delay the user asked for and the gap of a sound that starts late in the source.
-    double soundShift = late ? numbertext::Val(gapText(s)) : 0;
+    double soundShift = late ? std::round(double(s.srcSoundLate) * 1000) / 1000 : 0;
     b.keptShift = soundShift;
     if (const auto m = soundDelayIn(body); m.hasMatch()) {
         soundShift += numbertext::Val(m.captured(1));
@@ -430,8 +428,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                         ? QStringLiteral(" -demuxer lavf")
                         : QString();
     // A frame rate that changes within the file is followed by the reader that times each
-    // picture by its stamp.
-    if (reencodesVideo && s.srcVariableRate)
+    // picture by its stamp; a capture AVI with skipped frames is read by it from tool 3's
+    // MOV copy.
+    if (reencodesVideo && (s.srcVariableRate || s.srcSkippedFrames))
         demux = changingrate::readerPiece(s);
     // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
     // decoder ("frame_size not respected"): the file ends after a fraction of a second.
@@ -439,17 +438,12 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (body.contains(QLatin1String(" -oac lavc")) && s.srcAudioCodec.contains(QLatin1String("aac")))
         demux += QStringLiteral(" -ac faad");
     demux += identify::readerPiece(s.srcDemuxer);
-    // A capture AVI with skipped frames is read from tool 3's MOV copy, by the reader that
-    // times each picture by its stamp.
     QString read = src;
     QString first;
     if (reencodesVideo && s.srcSkippedFrames) {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
         first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy) + QStringLiteral("\n");
         read = Quoted(b.sourceCopy);
-        demux.replace(QStringLiteral(" -demuxer lavf"), QString());
-        if (!demux.contains(QLatin1String(" -demuxer ")))
-            demux.prepend(QStringLiteral(" -demuxer mov"));
     }
     if (twoRuns) {
         b.intermediate = intermediatePath(in.dst);
