@@ -207,16 +207,17 @@ QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool f
 // stream that starts late, pictures the reader loses). Where the reader hands on every
 // picture at its own time and both streams start together it has nothing to mend, and
 // in two cases it harms: it counts the sound the MP3 encoder still holds as not yet
-// written and drops a picture to catch up, so from an AVI source the picture of every
-// MP3 target came a frame early (with PCM sound it drops none); and where the frame rate
-// changes it drops pictures in the slow stretch (at 20 fps the flash came 0.10 s early,
-// with PCM sound too).
-bool correctionHarms(const engine::TargetKind &kind, const engine::ToolOptions &options, const SourceInfo &s)
+// written and drops a picture to catch up, so from an AVI source, and from an ASF source
+// read whole by the general reader, the picture of every MP3 target came a frame early
+// (with PCM sound it drops none); and where the frame rate changes it drops pictures in
+// the slow stretch (at 20 fps the flash came 0.10 s early, with PCM sound too).
+bool correctionHarms(const engine::TargetKind &kind, const engine::ToolOptions &options, const SourceInfo &s,
+                     bool seeks)
 {
     if (kind.copiesPicture)
         return false;
-    return s.srcVariableRate
-           || (s.srcDemuxer == QLatin1String("avi") && options.options.contains(QLatin1String(" -oac mp3lame")));
+    const bool readWhole = s.srcDemuxer == QLatin1String("avi") || (s.srcDemuxer == QLatin1String("asf") && !seeks);
+    return s.srcVariableRate || (readWhole && options.options.contains(QLatin1String(" -oac mp3lame")));
 }
 
 // The MP3 encoder starts its sound with 1105 samples of its own (576 of the encoder's,
@@ -309,7 +310,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
 
     const bool seeks = range.contains(QLatin1String("-ss "));
     const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
-    const QString mc = options && correctionHarms(*kind, *options, s)
+    const QString mc = options && correctionHarms(*kind, *options, s, seeks)
                            ? QStringLiteral(" -mc 0")
                            : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry, !seeks);
     b.mc = mc;

@@ -24,6 +24,7 @@ const Source sources[] = {
     // Tool 3 writes one empty picture chunk into it: no skipped frame, read as it is.
     {"pal.avi", "an MPEG-4 AVI at 25 fps with MP3 sound", false},
     {"ntsc.wmv", "a WMV at 29.97 fps", false},
+    {"pal.wmv", "a WMV at 25 fps", false},
 };
 
 QTemporaryDir *made = nullptr;
@@ -49,8 +50,10 @@ bool makeSources(const QString &dir)
                                                           "2", dir + "/pal.avi"};
     const QStringList ntsc = flashBeep("30000/1001") + QStringList{"-c:v", "wmv2", "-c:a", "wmav2", "-ac", "2",
                                                                    dir + "/ntsc.wmv"};
+    const QStringList palWmv = flashBeep("25") + QStringList{"-c:v", "wmv2", "-c:a", "wmav2", "-ac", "2",
+                                                             dir + "/pal.wmv"};
     return testenv::ffmpeg(firstHalf) && testenv::ffmpeg(secondHalf) && testenv::ffmpeg(phone) && testenv::ffmpeg(pal)
-           && testenv::ffmpeg(ntsc);
+           && testenv::ffmpeg(ntsc) && testenv::ffmpeg(palWmv);
 }
 
 struct Target {

@@ -200,7 +200,7 @@ TEST_F(EncodeFlow, OneRetryWithoutSyncCorrection)
 // failure that says what the result holds.
 TEST_F(EncodeFlow, ShortResultOfACleanExitIsAFailureWithTheRetry)
 {
-    const QString clip = testenv::fixture("long.wmv");  // a source the first run corrects
+    const QString clip = testenv::fixture("wide20.mkv");  // a source the first run corrects
     encodetest::probeSource(clip);
     ASSERT_NEAR(testjob::source.srcLength, 20, 0.2);
     encodetest::setTarget("DivX", "avi");
