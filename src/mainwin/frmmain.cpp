@@ -440,10 +440,13 @@ void FrmMain::mousePressEvent(QMouseEvent *event)
     Form_MouseDown(mousecodes::button(event->button()), mousecodes::shift(event->modifiers()),
                    float(event->position().x()), float(event->position().y()));
     if (event->button() == Qt::LeftButton) {
-        // Every press begins a drag of its own.
+        // Every press begins a drag of its own. The window system is handed the move only
+        // at the first move with the button held: a move it starts at the press outlives a
+        // click whose release comes before it took the pointer, and the window then follows
+        // the bare pointer until the next click.
         drag_.end();
         unloadFrmSplash();
-        dragWindow(event->globalPosition().toPoint());
+        drag_.press(event->globalPosition().toPoint());
         event->accept();
         return;
     }

@@ -1,7 +1,8 @@
 // The main window and the windows it owns under a real window manager (openbox): the
 // options dialog stays above the main window, which waits for it and cannot be closed
 // meanwhile; the boxes the main window and the dialog own are transient for their
-// owner; the main window and the dialog come back where they were.
+// owner; the main window and the dialog come back where they were; a plain click on the
+// main window leaves it in place when the pointer moves on.
 #include "core/mdlmavrell.h"
 #include "mainwin/frmabout.h"
 #include "mainwin/frmdevcmd.h"
@@ -207,4 +208,27 @@ TEST_F(WindowsUnderAWindowManager, TheMainWindowAndTheDialogComeBackWhereTheyWer
         EXPECT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry().topLeft() == mainAt; }, 3000))
             << main->frameGeometry().x() << "," << main->frameGeometry().y();
     }
+}
+
+TEST_F(WindowsUnderAWindowManager, AClickOnTheMainWindowLeavesItWhereItIsWhenThePointerMovesOn)
+{
+    const QPoint mainAt(200, 150);
+    FrmMain &main = startMain();
+    main.move(mainAt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry().topLeft() == mainAt; }, 3000));
+    // A bare spot of the window: its left margin, beside the line of the processor's load.
+    const QPoint spot =
+        main.mapToGlobal(QPoint(main.lblEncodeEsti->x() / 2, main.lblEncodeEsti->geometry().center().y()));
+    ASSERT_EQ(main.childAt(main.mapFromGlobal(spot)), nullptr);
+    ASSERT_TRUE(clickAt(spot));
+    QTest::qWait(300);
+    for (const QPoint step : {QPoint(30, 20), QPoint(80, 60)}) {
+        const QPoint to = spot + step;
+        ASSERT_TRUE(runX11Tool(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}));
+        QTest::qWait(300);
+    }
+    const std::optional<QPoint> frame = testenv::frameCorner(main.winId());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame, mainAt) << frame->x() << "," << frame->y();
 }
