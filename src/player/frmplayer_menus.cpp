@@ -209,6 +209,10 @@ void FrmPlayer::Form_Unload()
     saveSettings();
     mdlMavrell::playerOpen = false;
     jobstate::previewState.playerMode = 0;
-    if (QWidget *main = mainWidget())
+    // The main window comes back with the keyboard: without a window manager nobody
+    // else hands it on when this window goes.
+    if (QWidget *main = mainWidget()) {
         main->show();
+        mdlMavrell::giveKeyboardTo(main);
+    }
 }

@@ -1,11 +1,12 @@
 // The keyboard on a real X server without a window manager, where nobody hands it on:
 // the main window takes it when the program starts, and again when the options dialog
-// closes with Escape or Enter, so keys work without a click; Escape that closes a list
+// closes with Escape or Enter or the player window closes, so keys work without a click; Escape that closes a list
 // of the dialog leaves it in the list's box. Keys and clicks go through the X server.
 #include "mainwin/conversionwindow.h"
 
 #include "controls/orvextab.h"
 #include "mainwin/frmsplash.h"
+#include "player/frmplayer.h"
 #include "support/windowmanager.h"
 
 #include <QAbstractItemView>
@@ -114,4 +115,17 @@ TEST_F(MainWindowKeyboard, EscapeThatClosesTheFrameRateListLeavesTheKeyboardInTh
         fps->setCurrentIndex(0);
     }
     dlg.cmdOkCancel_Click(1);
+}
+
+TEST_F(MainWindowKeyboard, AfterThePlayerWindowCloses)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    start();
+    FrmPlayer &player = frmPlayer();
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    player.activateWindow();
+    ASSERT_TRUE(hasTheKeyboard(player));
+    player.close();
+    EXPECT_TRUE(hasTheKeyboard(*w)) << keyboardWindow();
 }
