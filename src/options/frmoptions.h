@@ -94,8 +94,11 @@ public:
     void adjustVideoLoc();
     // Starts the preview on fn ("" the source last given) from StartTime seconds.
     void newPlay(const QString &fn, float StartTime);
+    // The console's call when the player has ended without the closing line the poll
+    // reads (killed, crashed, or gone between two polls): the play ended all the same,
+    // so an open range ends where it was, as at the end of the file; then the stop.
+    void setStopDosIo() override;
     // Stops the preview: timer off, player ended, paused state, slider and times reset.
-    void setStopDosIo() override { setStopDosIo(false, false); }
     void setStopDosIo(bool sliderTo0, bool noNeedUnloadFrmplayer);
     // OK (0) or Cancel (1).
     void cmdOkCancel_Click(int Index);

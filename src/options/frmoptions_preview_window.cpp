@@ -407,6 +407,13 @@ void FrmOptions::lblCut2Pic_MouseDown()
 
 // ---------------------------------------------------------------- the poll
 
+void FrmOptions::setStopDosIo()
+{
+    if (tmrCheck.isActive() && !lblMark[0]->Tag().isEmpty() && lblMark[1]->Tag().isEmpty())
+        lblMark_Click(1);
+    setStopDosIo(false, false);
+}
+
 void FrmOptions::tmrCheck_Timer()
 {
     using namespace mdlMavrell;

@@ -121,6 +121,28 @@ TEST_F(PreviewSession, TheEndOfTheFileClosesAnOpenRangeAndStops)
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.lastText().toStdString();
 }
 
+// A player that ends without its closing line (killed, crashed, or gone between two
+// polls) ended the play all the same: the open range ends at the last position.
+TEST_F(PreviewSession, APlayerGoneWithoutItsClosingLineClosesAnOpenRangeToo)
+{
+    dir.fakeTool(1, "for t in 0.5 1.0 1.5 2.0; do\n"
+                    "  printf 'A:   %s V:   %s A-V:  0.000 ct:  0.000  10/ 10  1%%  0%%  0.3%% 0 0 \\r' $t $t\n"
+                    "  sleep 0.3\n"
+                    "done\n");
+    FrmOptions &dlg = dialogFor(3);
+    dlg.newPlay(testenv::fixture(QStringLiteral("mpeg4.avi")), 0);
+    ASSERT_TRUE(dlg.tmrCheck.isActive());
+    ASSERT_TRUE(QTest::qWaitFor([] { return jobstate::previewState.previewPos > 0.3f; }, 10000));
+    dlg.lblMark_Click(0);
+    const float start = jobstate::previewState.previewPos;
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.tmrCheck.isActive(); }, 10000)) << "the preview did not stop";
+    EXPECT_GT(dlg.lblMark[1]->Tag().toFloat(), start);
+    EXPECT_LE(dlg.lblMark[1]->Tag().toFloat(), 2.0f);
+    EXPECT_FALSE(dlg.shpScope->isHidden());
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.lastText().toStdString();
+}
+
 TEST_F(PreviewSession, PauseWithoutAPreviewStartsOnTheFirstFrame)
 {
     const QString clip = testenv::fixture(QStringLiteral("long.avi"));
