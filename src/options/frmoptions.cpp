@@ -444,6 +444,10 @@ void FrmOptions::showForSettings(const QString &sourcePath)
 
 void FrmOptions::cmdOkCancel_Click(int Index)
 {
+    // Cancel drops a half-typed range with the other edits: the boxes show the stored
+    // marks before the keyboard leaves them, so leaving asks nothing.
+    if (Index == 1)
+        SetScopeNote();
     setFocusToDummy();
     setStopDosIo(true, false);
     showNote(QString());

@@ -7,6 +7,7 @@
 #include "core/languagetable.h"
 #include "core/mainwindowlink.h"
 #include "core/mdlmavrell.h"
+#include "core/timetext.h"
 #include "coregui/jobstate.h"
 #include "engine/optionpresets.h"
 #include "options/frmoptions.h"
@@ -1038,6 +1039,31 @@ TEST_F(FrmOptionsTest, AnOpenListTakesEscapeAndEnter)
         EXPECT_EQ(main.widget.isEnabled(), k.closes);
         EXPECT_EQ(dlg->txtExpand[0]->text(), QLatin1String(k.border));
     }
+}
+
+// Escape drops what the range boxes hold half-typed along with the other edits: no
+// message about the time's form, neither then nor when the dialog opens again.
+TEST_F(FrmOptionsTest, EscapeDropsAHalfTypedRangeSilently)
+{
+    presetJob(QStringLiteral("XviD"), QStringLiteral("avi"));
+    dlg->showForSettings(QStringLiteral("/src.avi"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    const QString whole = FormatTime(jobstate::sourceInfo.srcLength, 3, 1);
+    dlg->tabMn->setTabNow(0);
+    dlg->txtScope[1]->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), dlg->txtScope[1]);
+    QTest::keyClick(dlg->txtScope[1], Qt::Key_End);
+    QTest::keyClicks(dlg->txtScope[1], QStringLiteral(":"));
+    QTest::keyClick(dlg->txtScope[1], Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.lastText().toStdString();
+    EXPECT_EQ(dlg->txtScope[1]->text(), whole);
+
+    dlg->showForSettings(QStringLiteral("/src.avi"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    QTest::qWait(50);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.lastText().toStdString();
+    EXPECT_EQ(dlg->txtScope[1]->text(), whole);
 }
 
 // ---------------------------------------------------------------- languages
