@@ -35,7 +35,9 @@ QStringList busyAvi(double seconds, const QString &path)
 }
 
 // How long the sound is that tool 1 plays from an MPEG program stream with the player
-// window's options (and its reader options for that demuxer).
+// window's options (and its reader options for that demuxer). Its pacing option
+// (-autosync) is left out: with the sound written to a file it holds the play to real
+// time, and it changes nothing of what is read.
 double playedSound(const QString &path, const QString &wav)
 {
     QFile::remove(wav);
@@ -43,7 +45,7 @@ double playedSound(const QString &path, const QString &wav)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral("mplayer"),
-            QStringList{path, "-vo", "null", "-ao", "pcm:fast:file=" + wav, "-autosync", "100", "-idx", "-nokeepaspect",
+            QStringList{path, "-vo", "null", "-ao", "pcm:fast:file=" + wav, "-idx", "-nokeepaspect",
                         "-noaspect", "-framedrop", "-noconfig", "all", "-nomouseinput"}
                 + QProcess::splitCommand(identify::readerPiece(QStringLiteral("mpegps"))));
     p.waitForFinished(120000);
