@@ -125,7 +125,13 @@ double takenBitrate(Encoder e, int sampleRate, double wanted)
 
 double writtenBitrate(Encoder e, int sampleRate, double wanted)
 {
-    return takenBitrate(e, sampleRate > 0 ? takenRate(e, sampleRate) : 0, wanted);
+    const int rate = sampleRate > 0 ? takenRate(e, sampleRate) : 0;
+    const double given = takenBitrate(e, rate, wanted);
+    // The MP3 encoder is given the bit rate as asked and lowers it itself to what its
+    // layer has at the rate: 64 kbit/s below 16000 Hz, 160 below 32000 Hz.
+    if (e == Encoder::Mp3 && rate > 0)
+        return std::min(given, rate < 16000 ? 64.0 : rate < 32000 ? 160.0 : 320.0);
+    return given;
 }
 
 } // namespace soundrates

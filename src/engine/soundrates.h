@@ -52,7 +52,8 @@ int takenRate(Encoder encoder, int rate);
 double takenBitrate(Encoder encoder, int sampleRate, double wanted);
 
 // The bit rate the result's sound is written at for `wanted` kbit/s at sampleRate Hz
-// as asked (0: not named), both as the encoder takes them; what the settings summary shows.
+// as asked (0: not named), both as the encoder takes them, and as the MP3 encoder lowers
+// what it is given at the lower rates; what the settings summary shows.
 double writtenBitrate(Encoder encoder, int sampleRate, double wanted);
 
 } // namespace soundrates

@@ -5,6 +5,7 @@
 #include "engine/soundrates.h"
 #include "engine/testjob.h"
 
+#include "core/numbertext.h"
 #include "core/toolpaths.h"
 #include "texttable.h"
 
@@ -95,13 +96,17 @@ TEST(SoundRates, RatesAndBitRatesTheEncoderIsGiven)
     const BitrateCase written[] = {
         {Encoder::Mp2, 22050, 64, 96},     {Encoder::Mp2, 11025, 192, 160}, {Encoder::Mp2, 0, 64, 96},
         {Encoder::Vorbis, 11025, 320, 100}, {Encoder::Ac3, 22050, 64, 64},
+        // MP3 lowers it itself: at most 64 below 16000 Hz, 160 below 32000 Hz.
+        {Encoder::Mp3, 11025, 128, 64},    {Encoder::Mp3, 16000, 192, 160}, {Encoder::Mp3, 24000, 128, 128},
+        {Encoder::Mp3, 32000, 320, 320},
     };
     for (const BitrateCase &c : written)
         EXPECT_EQ(writtenBitrate(c.encoder, c.sampleRate, c.asked), c.given) << c.sampleRate << " " << c.asked;
 }
 
 // The encoders whose rates are limited, run for real at every rate their targets offer,
-// with the lowest and the highest bit rate of the list: each writes its sound at that rate.
+// with the lowest and the highest bit rate of the list: each writes its sound at that rate,
+// and the constant-rate ones at the bit rate the settings summary names.
 namespace {
 
 struct EncoderCase {
@@ -158,6 +163,10 @@ TEST_P(RealEncoders, TakeEveryRateTheirTargetsOffer)
             const testenv::Probed probed = testenv::ffprobe(in.dst);
             EXPECT_FALSE(probed.audio.isEmpty()) << command.toStdString();
             EXPECT_EQ(probed.sampleRate, rate) << command.toStdString();
+            // Constant-rate encoders write the bit rate the summary names.
+            if (encoderOf(testjob::job) != Encoder::Vorbis)
+                EXPECT_EQ(probed.audioBitrate, 1000 * writtenBitrate(encoderOf(testjob::job), rate, numbertext::Val(QString::fromLatin1(kbits))))
+                    << command.toStdString();
         }
     }
 }
@@ -165,5 +174,6 @@ TEST_P(RealEncoders, TakeEveryRateTheirTargetsOffer)
 INSTANTIATE_TEST_SUITE_P(SoundRates, RealEncoders,
                          ::testing::Values(EncoderCase{"onlyTransVol", "mpg", false, "mpeg1.mpg"},  // MP2 through tool 2
                                            EncoderCase{"Sound AC3", "ac3", true, "tone.wav"},
-                                           EncoderCase{"Sound OGG", "ogg", true, "tone.wav"}),
+                                           EncoderCase{"Sound OGG", "ogg", true, "tone.wav"},
+                                           EncoderCase{"Sound MP3", "mp3", true, "tone.wav"}),
                          [](const ::testing::TestParamInfo<EncoderCase> &info) { return std::string(info.param.ext); });
