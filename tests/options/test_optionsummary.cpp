@@ -126,7 +126,7 @@ TEST_F(OptionSummary, SpecialJobsAndSoundTargets)
 
 // The sound bit rate the summary names is the one the result is written at: MP2 has no
 // 64 kbit/s and is given 96 in its place, which the MPEG-2 file made from the same job
-// holds; Vorbis at 22050 Hz is given at most 180.
+// holds; Vorbis at 22050 Hz is given at most 180, and MP3 there writes at most 160.
 TEST_F(OptionSummary, AudioBitRateIsTheOneTheResultIsWrittenAt)
 {
     using namespace mdlMavrell;
@@ -164,8 +164,9 @@ TEST_F(OptionSummary, AudioBitRateIsTheOneTheResultIsWrittenAt)
     jobstate::jobSettings.targetFormat = "Sound OGG";
     jobstate::jobSettings.targetExt = "ogg";
     EXPECT_TRUE(note(0, 0).endsWith("audio bit rate: 180")) << note(0, 0).toStdString();
+    // The MP3 encoder writes at most 160 at 22050 Hz.
     jobstate::jobSettings.targetExt = "mp3";
-    EXPECT_TRUE(note(0, 0).endsWith("audio bit rate: 320")) << note(0, 0).toStdString();
+    EXPECT_TRUE(note(0, 0).endsWith("audio bit rate: 160")) << note(0, 0).toStdString();
 }
 
 TEST_F(OptionSummary, JobsThatCannotBeDone)
