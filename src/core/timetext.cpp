@@ -82,6 +82,13 @@ QString FormatTime(float seconds, int style, int decimals, int *parts)
     return text;
 }
 
+QString SeekTime(float seconds)
+{
+    if (std::fabs(seconds * 10 - std::round(seconds * 10)) < 1e-3f)
+        return FormatTime(seconds, 3, 1);
+    return QString::number(double(seconds), 'g', 7);
+}
+
 float ParseTime(const QString &text, float offset)
 {
     double sum = 0;

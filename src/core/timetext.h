@@ -10,6 +10,12 @@ namespace mdlMavrell {
 // decimals: digits after the point. *parts (if given) receives 1, 2 or 3, the fields shown.
 QString FormatTime(float seconds, int style, int decimals, int *parts = nullptr);
 
+// A seek time as a tool's -ss is given it: "hh:mm:ss.s" when it is a whole number of
+// tenths (the marks are), else the plain seconds to seven significant digits. A seek
+// scaled to a tool's clock falls between tenths, and its tenths would move it by up to
+// the scale times 0.05 s, often onto another key frame.
+QString SeekTime(float seconds);
+
 // "hh:mm:ss.s", "mm:ss" or plain seconds back to seconds (never negative).
 float ParseTime(const QString &text, float offset = 0);
 

@@ -137,9 +137,10 @@ Alignment alignCutStart(const jobrecords::SourceInfo &s, const jobrecords::JobSe
     out.ran = true;
 
     auto probe = [&](float t) { return hooks.probe(t) - s.srcStartTime; };
-    // The range the encoder is given: the seek, then the length written from there.
+    // The range the encoder is given: the seek, then the length written from there. The
+    // seek is the very time the probe was given, so the encoder lands where the probe did.
     auto rangeAt = [&](float seek) {
-        return QStringLiteral(" -ss ") + FT(seek) + QStringLiteral(" -endpos ") + FT(out.encodeSeconds);
+        return QStringLiteral(" -ss ") + SeekTime(seek) + QStringLiteral(" -endpos ") + FT(out.encodeSeconds);
     };
     auto note = [&](bool show) {
         if (hooks.showNote)

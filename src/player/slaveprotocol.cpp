@@ -68,7 +68,7 @@ QString previewStartLine(const PreviewStart &p)
     line += p.addOpts + p.volumeOpt;
     line += colorKeyPiece(p.winId);
     line += identify::readerPiece(p.demuxer);
-    line += QStringLiteral(" -ss ") + hmsTenths(p.startSeconds);
+    line += QStringLiteral(" -ss ") + mdlMavrell::SeekTime(p.startSeconds);
     return line;
 }
 

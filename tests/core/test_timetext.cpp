@@ -74,6 +74,19 @@ TEST(ParseTime, FieldsAndPlainSeconds)
     EXPECT_FLOAT_EQ(ParseTime(FormatTime(3725.5f, 3, 1)), 3725.5f);
 }
 
+// Marks in tenths keep the time's own form; a seek scaled to a tool's clock keeps its
+// digits, so the tool seeks where it was probed.
+TEST(SeekTime, TenthsAsTheMarksAreElseTheSecondsThemselves)
+{
+    const struct {
+        float secs;
+        const char *text;
+    } cases[] = {{10, "00:00:10.0"}, {3725.5f, "01:02:05.5"}, {0, "00:00:00.0"}, {10 / 5.5f, "1.818182"},
+                 {12.25f, "12.25"}, {0.05f, "0.05"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SeekTime(c.secs).toStdString(), c.text) << c.secs;
+}
+
 TEST(GetBetween, KeysValuesAndPosition)
 {
     const QString text = "ID_VIDEO_WIDTH=640\r\nID_VIDEO_HEIGHT=480\r\n";

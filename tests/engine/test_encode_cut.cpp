@@ -201,6 +201,45 @@ TEST_F(CutBeforeTheMark, EndsAtTheMarkedEnd)
     EXPECT_GT(firstPictureLikeFrame(dst, src, keyFrameIndex[2], out.path()), 30) << r.command.toStdString();
 }
 
+// An ASF file as tool 3 writes it: its times start at its preroll, and the player's seek
+// in it runs more than five times too far, so the seek is scaled. The encoder is given
+// the very seek time whose probe found the marked start: the cut's first flash comes as
+// long after its start as the source's after the mark.
+class ScaledSeek : public encodetest::OperationTest {};
+
+TEST_F(ScaledSeek, AnOffsetAsfIsCutWhereMarked)
+{
+    const QString clip = out.filePath("flashes.wmv");
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + testenv::flashBeepInputs(320, 240, "30000/1001", 30)
+                          + QStringList{"-c:v", "wmv2", "-b:v", "1000k", "-c:a", "wmav2", clip});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    const QString src = source(clip, "XviD", "avi");
+    ASSERT_GT(testjob::source.srcStartTime, 1) << "no offset ASF: the case shows nothing";
+    testjob::job.markIn = 10;
+    testjob::job.markOut = 20;
+    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
+    keyframeprobe::AlignmentHooks hooks;
+    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
+    hooks.ask = [](const QString &, prompts::Buttons) { return prompts::Answer::Yes; };
+    const keyframeprobe::Alignment a =
+        keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
+
+    const QString dst = out.filePath("cut.avi");
+    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds);
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString();
+    const testenv::FlashesAndBeeps source = testenv::flashesAndBeeps(clip), cut = testenv::flashesAndBeeps(dst);
+    double sourceFlash = -1;
+    for (double t : source.flashes)
+        if (t > a.start && sourceFlash < 0)
+            sourceFlash = t;
+    ASSERT_GT(sourceFlash, 0);
+    ASSERT_FALSE(cut.flashes.isEmpty()) << r.command.toStdString();
+    // The player tells its times in tenths, and the encoder's first picture may come a
+    // frame or two after the key frame; a seek given in tenths lands 0.4 s away here.
+    EXPECT_NEAR(cut.flashes.first(), sourceFlash - a.start, 0.15) << r.command.toStdString();
+}
+
 } // namespace
 
 // A WMV encoded again from a WMV: the file's own length is the clip's, not the clip's

@@ -232,6 +232,15 @@ TEST_F(Alignment, TimeScaleOfAnOffsetStream)
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(a.range, " -ss 00:00:05.0 -endpos 00:00:10.0");
     EXPECT_EQ(probes, 11);  // five at the end, five at the mark, one for the frame
+
+    // A scale that puts the seek between tenths: the encoder is given the time the probe
+    // was given; its tenths would land half a second of the stream away here.
+    hooks.probe = [](float t) { return 5.5f * t + testjob::source.srcStartTime; };
+    const auto b = align();
+    const QStringList words = b.range.split(' ', Qt::SkipEmptyParts);  // -ss t -endpos l
+    ASSERT_EQ(words.size(), 4) << b.range.toStdString();
+    EXPECT_NEAR(5.5 * words[1].toDouble(), 10, 0.001) << b.range.toStdString();
+    EXPECT_EQ(words[3], "00:00:10.0");
 }
 
 TEST(KeyFrameProbeRealTool, FindsTheNextKeyFrame)
