@@ -13,7 +13,7 @@ using namespace mdlMavrell;
 
 namespace {
 
-// The sources, made once for the whole program: 8 s of a 320x240 picture and sound.
+// The sources: 8 s of a 320x240 picture and sound.
 struct Source {
     const char *name;
     const char *why;
@@ -29,31 +29,32 @@ const Source sources[] = {
 
 QTemporaryDir *made = nullptr;
 
-bool makeSources(const QString &dir)
+// Makes the named source in dir: each case's process makes only the one it converts.
+bool makeSource(const QString &dir, const QString &name)
 {
     const auto flashBeep = [](const QString &rate) { return testenv::flashBeepInputs(320, 240, rate, 8); };
-    const QStringList h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
-    // The low-light half keeps the times of the source's 4-8 s: its flashes lie at 5 and 7 s.
-    const QStringList firstHalf = flashBeep("30").mid(0, 4) + QStringList{"-t", "4"} + h264 + QStringList{dir + "/part1.mp4"};
-    QStringList secondHalfVideo = flashBeep("15").mid(0, 4);
-    secondHalfVideo[3] += QStringLiteral(",trim=start=4,setpts=PTS-STARTPTS");
-    const QStringList secondHalf = secondHalfVideo + h264 + QStringList{dir + "/part2.mp4"};
-    QFile list(dir + "/parts.txt");
-    if (!list.open(QIODevice::WriteOnly)
-        || list.write(QStringLiteral("file 'part1.mp4'\nfile 'part2.mp4'\n").toUtf8()) < 0)
-        return false;
-    list.close();
-    const QStringList phone = QStringList{"-f", "concat", "-safe", "0", "-i", dir + "/parts.txt"} + flashBeep("30").mid(4)
-                              + QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-ac", "2",
-                                            dir + "/phone.mp4"};
-    const QStringList pal = flashBeep("25") + QStringList{"-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "libmp3lame", "-ac",
-                                                          "2", dir + "/pal.avi"};
-    const QStringList ntsc = flashBeep("30000/1001") + QStringList{"-c:v", "wmv2", "-c:a", "wmav2", "-ac", "2",
-                                                                   dir + "/ntsc.wmv"};
-    const QStringList palWmv = flashBeep("25") + QStringList{"-c:v", "wmv2", "-c:a", "wmav2", "-ac", "2",
-                                                             dir + "/pal.wmv"};
-    return testenv::ffmpeg(firstHalf) && testenv::ffmpeg(secondHalf) && testenv::ffmpeg(phone) && testenv::ffmpeg(pal)
-           && testenv::ffmpeg(ntsc) && testenv::ffmpeg(palWmv);
+    if (name == QLatin1String("phone.mp4")) {
+        const QStringList h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+        // The low-light half keeps the times of the source's 4-8 s: its flashes lie at 5 and 7 s.
+        const QStringList firstHalf = flashBeep("30").mid(0, 4) + QStringList{"-t", "4"} + h264 + QStringList{dir + "/part1.mp4"};
+        QStringList secondHalfVideo = flashBeep("15").mid(0, 4);
+        secondHalfVideo[3] += QStringLiteral(",trim=start=4,setpts=PTS-STARTPTS");
+        const QStringList secondHalf = secondHalfVideo + h264 + QStringList{dir + "/part2.mp4"};
+        QFile list(dir + "/parts.txt");
+        if (!list.open(QIODevice::WriteOnly)
+            || list.write(QStringLiteral("file 'part1.mp4'\nfile 'part2.mp4'\n").toUtf8()) < 0)
+            return false;
+        list.close();
+        const QStringList phone = QStringList{"-f", "concat", "-safe", "0", "-i", dir + "/parts.txt"} + flashBeep("30").mid(4)
+                                  + QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-ac", "2",
+                                                dir + "/phone.mp4"};
+        return testenv::ffmpeg(firstHalf) && testenv::ffmpeg(secondHalf) && testenv::ffmpeg(phone);
+    }
+    if (name == QLatin1String("pal.avi"))
+        return testenv::ffmpeg(flashBeep("25") + QStringList{"-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "libmp3lame", "-ac",
+                                                             "2", dir + "/pal.avi"});
+    const QString rate = name == QLatin1String("ntsc.wmv") ? QStringLiteral("30000/1001") : QStringLiteral("25");
+    return testenv::ffmpeg(flashBeep(rate) + QStringList{"-c:v", "wmv2", "-c:a", "wmav2", "-ac", "2", dir + '/' + name});
 }
 
 struct Target {
@@ -72,14 +73,7 @@ using Combination = std::tuple<int, int>;
 
 class InStep : public ::testing::TestWithParam<Combination> {
 public:
-    static void SetUpTestSuite()
-    {
-        made = new QTemporaryDir;
-        if (!makeSources(made->path())) {
-            delete made;
-            made = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { made = new QTemporaryDir; }
     static void TearDownTestSuite()
     {
         delete made;
@@ -97,10 +91,11 @@ QString lagText(const QList<double> &lags)
 
 TEST_P(InStep, EachBeepComesWithItsFlashAndEachStreamRunsWhole)
 {
-    ASSERT_NE(made, nullptr) << "ffmpeg could not make the sources";
     const Source &s = sources[std::get<0>(GetParam())];
     const Target &t = targets[std::get<1>(GetParam())];
     const QString src = made->path() + '/' + QString::fromLatin1(s.name);
+    ASSERT_TRUE(QFileInfo::exists(src) || makeSource(made->path(), QString::fromLatin1(s.name)))
+        << "ffmpeg could not make " << s.name;
     testenv::ProgramDir programDir;
     encodetest::realJob(programDir, src, QString::fromLatin1(t.format), QString::fromLatin1(t.ext));
     EXPECT_EQ(testjob::source.srcVariableRate, s.variableRate);
