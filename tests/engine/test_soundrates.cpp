@@ -164,9 +164,11 @@ TEST_P(RealEncoders, TakeEveryRateTheirTargetsOffer)
             EXPECT_FALSE(probed.audio.isEmpty()) << command.toStdString();
             EXPECT_EQ(probed.sampleRate, rate) << command.toStdString();
             // Constant-rate encoders write the bit rate the summary names.
-            if (encoderOf(testjob::job) != Encoder::Vorbis)
-                EXPECT_EQ(probed.audioBitrate, 1000 * writtenBitrate(encoderOf(testjob::job), rate, numbertext::Val(QString::fromLatin1(kbits))))
+            const Encoder encoder = encoderOf(testjob::job);
+            if (encoder != Encoder::Vorbis) {
+                EXPECT_EQ(probed.audioBitrate, 1000 * writtenBitrate(encoder, rate, numbertext::Val(QString::fromLatin1(kbits))))
                     << command.toStdString();
+            }
         }
     }
 }
