@@ -19,7 +19,19 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cctype>
+#include <string>
+
 namespace encodetest {
+
+// A test case's name made of any text: what is no letter or digit becomes '_'.
+inline std::string caseName(std::string name)
+{
+    for (char &c : name)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 inline void clearJob()
 {

@@ -62,12 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{sar, "DivX", "avi", " -vf-add scale=640:480", "44100", 64.0 / 45},
                       ShapeCase{sar, "WMV7", "wmv", " -vf-add scale=640:480", "44100", 64.0 / 45}),
     [](const auto &info) {
-        std::string name = std::string(info.param.fixture).substr(0, 4) + "_" + info.param.format + "_"
-                           + std::string(info.param.scale).substr(15);
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
+        return encodetest::caseName(std::string(info.param.fixture).substr(0, 4) + "_" + info.param.format + "_"
+                                    + std::string(info.param.scale).substr(15));
     });
 
 // A squashed picture (the 16:9 source written at its size in square pixels) is refused.

@@ -76,12 +76,8 @@ TEST_P(SourceToTarget, EachStreamRunsAsLongAsTheSourcesAndInStep)
 
 std::string combinationName(const ::testing::TestParamInfo<Combination> &info)
 {
-    std::string name = std::string(std::get<0>(info.param)) + "_to_" + targets[std::get<1>(info.param)].format + "_"
-                       + targets[std::get<1>(info.param)].ext;
-    for (char &c : name)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return encodetest::caseName(std::string(std::get<0>(info.param)) + "_to_" + targets[std::get<1>(info.param)].format
+                                + "_" + targets[std::get<1>(info.param)].ext);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, SourceToTarget,

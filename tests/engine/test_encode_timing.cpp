@@ -161,11 +161,7 @@ TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
 std::string combinationName(const ::testing::TestParamInfo<Combination> &info)
 {
     const Target &t = targets[std::get<1>(info.param)];
-    std::string name = std::string(std::get<0>(info.param)) + "_to_" + t.format + "_" + t.ext;
-    for (char &c : name)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return encodetest::caseName(std::string(std::get<0>(info.param)) + "_to_" + t.format + "_" + t.ext);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, TimedSource,

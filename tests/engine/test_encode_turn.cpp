@@ -70,11 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"phone270.mp4", "DivX", "avi", " -vf-add rotate=1", "44100", 320, 180, "BR"},
                       TurnCase{"phone90.mp4", "H.264", "avi", " -vf-add mirror", "44100", 180, 320, "BR"}),
     [](const auto &info) {
-        std::string name = std::string(info.param.fixture).substr(0, 8) + "_" + info.param.format + "_" + info.param.ext;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
+        return encodetest::caseName(std::string(info.param.fixture).substr(0, 8) + "_" + info.param.format + "_"
+                                    + info.param.ext);
     });
 
 TEST(TurnedSourceFixtures, ViewersSeeTheMarkerWhereTheTableSays)
