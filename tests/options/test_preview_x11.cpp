@@ -222,6 +222,18 @@ protected:
         ASSERT_NE(under, nullptr);
         QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
     }
+    // The screenshot the player saved beside the clip, once a picture can be read from
+    // it; "" when none came within 5 s.
+    QString savedScreenshot() const
+    {
+        QString shot;
+        const bool saved = QTest::qWaitFor([&] {
+            QDirIterator it(folder.path(), {QStringLiteral("*.png")});
+            shot = it.hasNext() ? it.next() : QString();
+            return !shot.isEmpty() && QImage(shot).width() > 0;
+        }, 5000);
+        return saved ? shot : QString();
+    }
     ScriptedPrompts prompts;
     testenv::ProgramDir dir;
     QTemporaryDir folder;
@@ -238,12 +250,8 @@ TEST_F(PreviewOnX11, ScreenshotsOfMpeg4AndMpeg2HoldThePicture)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.lblCurTime->text().isEmpty()
                                                  && pictureColours(onScreen(dlg.picPlayer)) > 8; }, 6000));
         dlg.lblSrceenshot_MouseUp();
-        QString shot;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            QDirIterator it(folder.path(), {QStringLiteral("*.png")});
-            shot = it.hasNext() ? it.next() : QString();
-            return !shot.isEmpty() && QImage(shot).width() > 0;
-        }, 5000)) << "no screenshot";
+        const QString shot = savedScreenshot();
+        ASSERT_FALSE(shot.isEmpty()) << "no screenshot";
         const QImage picture(shot);
         if (qEnvironmentVariableIsSet("MAVRELL_PREVIEW_SHOT"))
             picture.save(qEnvironmentVariable("MAVRELL_PREVIEW_SHOT") + QLatin1Char('-') + QLatin1String(source)
@@ -283,12 +291,8 @@ TEST_F(PreviewOnX11, APhoneClipFilmedUprightShowsUpright)
     EXPECT_TRUE(shown) << "the preview does not show the picture upright";
 
     dlg.lblSrceenshot_MouseUp();
-    QString shot;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QDirIterator it(folder.path(), {QStringLiteral("*.png")});
-        shot = it.hasNext() ? it.next() : QString();
-        return !shot.isEmpty() && QImage(shot).width() > 0;
-    }, 5000)) << "no screenshot";
+    const QString shot = savedScreenshot();
+    ASSERT_FALSE(shot.isEmpty()) << "no screenshot";
     const QImage picture(shot);
     EXPECT_EQ(picture.size(), QSize(180, 320));
     EXPECT_TRUE(upright(picture)) << "the screenshot is not upright";
@@ -430,12 +434,7 @@ TEST_F(PreviewOnX11, TheBigScreenLeavesTheDialogsButtonsWithinReach)
     // The user clicks the screenshot button: the picture lands beside the source.
     windowUnder(dlg.lblSrceenshot, dlg.lblSrceenshot->rect().center());
     ASSERT_TRUE(testenv::runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}));
-    QString shot;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        QDirIterator it(folder.path(), {QStringLiteral("*.png")});
-        shot = it.hasNext() ? it.next() : QString();
-        return !shot.isEmpty() && QImage(shot).width() > 0;
-    }, 5000)) << "no screenshot";
+    EXPECT_FALSE(savedScreenshot().isEmpty()) << "no screenshot";
     EXPECT_TRUE(mdlConsole::IsRunning());
     dlg.setStopDosIo(true, false);
     EXPECT_FALSE(frmPlayerLoaded());
