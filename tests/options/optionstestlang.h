@@ -1,10 +1,15 @@
 // Two small text tables for the options tests (the entries the option logic reads),
-// a reset of the shared job and source records, and a sample video source.
+// a reset of the shared job and source records, a sample video source, and the options
+// form as a new dialog fills it.
 #pragma once
 
 #include "core/mdlmavrell.h"
 #include "coregui/jobstate.h"
+#include "options/optionlists.h"
 #include "support/testenv.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <map>
 
@@ -103,5 +108,20 @@ inline void videoSource()
     jobstate::jobSettings.outWidth = 640;
     jobstate::jobSettings.outHeight = 480;
 }
+
+// The options form with its design lists filled, the English table and empty job and
+// source records, and a folder for the files a test makes.
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        loadEnglish();
+        resetJob();
+        opt::fillDesignLists(f);
+        ASSERT_TRUE(dir.isValid());
+    }
+    opt::OptionsForm f;
+    QTemporaryDir dir;
+};
 
 } // namespace optionstest

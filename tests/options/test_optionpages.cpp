@@ -12,16 +12,7 @@ using mdlMavrell::lng;
 
 namespace {
 
-class OptionPages : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        optionstest::loadEnglish();
-        optionstest::resetJob();
-        fillDesignLists(f);
-    }
-    OptionsForm f;
-};
+class OptionPages : public optionstest::FormTest {};
 
 TEST_F(OptionPages, SizeItemsFillTheBoxes)
 {

@@ -15,15 +15,8 @@ using mdlMavrell::lng;
 
 namespace {
 
-class OptionPieces : public ::testing::Test {
+class OptionPieces : public optionstest::FormTest {
 protected:
-    void SetUp() override
-    {
-        optionstest::loadEnglish();
-        optionstest::resetJob();
-        fillDesignLists(f);
-        ASSERT_TRUE(dir.isValid());
-    }
     QString makeFile(const QString &name)
     {
         const QString path = dir.path() + '/' + name;
@@ -32,8 +25,6 @@ protected:
         file.write("1\n00:00:01,000 --> 00:00:02,000\nHello\n");
         return path;
     }
-    OptionsForm f;
-    QTemporaryDir dir;
 };
 
 TEST_F(OptionPieces, AudioPieces)

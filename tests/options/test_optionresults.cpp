@@ -40,22 +40,13 @@ QString convertWithOptions(const QString &src, const QString &format, const QStr
     return r.outcome == encodeflow::Outcome::Succeeded ? dst : QString();
 }
 
-class OptionResults : public ::testing::Test {
+class OptionResults : public optionstest::FormTest {
 protected:
-    void SetUp() override
-    {
-        optionstest::loadEnglish();
-        optionstest::resetJob();
-        fillDesignLists(f);
-        ASSERT_TRUE(dir.isValid());
-    }
     void target(const char *format, const char *ext)
     {
         jobstate::jobSettings.targetFormat = QString::fromLatin1(format);
         jobstate::jobSettings.targetExt = QString::fromLatin1(ext);
     }
-    OptionsForm f;
-    QTemporaryDir dir;
 };
 
 // A source that flashes and beeps together at 1 and 3 s; the audio page's delay moves

@@ -39,17 +39,23 @@ bool frameAt(const FrmPlayer &w, QPoint at)
     return QTest::qWaitFor([&] { return testenv::frameCorner(w.winId()) == at; }, 3000);
 }
 
+class PlayerUnderAWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_TRUE(wm.ready()) << "openbox is not installed or did not start";
+        testenv::placeholderTexts();
+        dir.activate();
+    }
+    testenv::WindowManager wm;
+    testenv::ProgramDir dir;
+};
+
 } // namespace
 
-TEST(PlayerUnderAWindowManager, ReopensWhereItWasNormalOrMaximized)
+TEST_F(PlayerUnderAWindowManager, ReopensWhereItWasNormalOrMaximized)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    testenv::WindowManager wm;
-    ASSERT_TRUE(wm.ready()) << "openbox is not installed or did not start";
-    testenv::placeholderTexts();
-    testenv::ProgramDir dir;
-    dir.activate();
-
     // Put where the user leaves it (Qt's move goes by a frame it may not know yet).
     FrmPlayer *w = &shownPlayer();
     const QRect placed(QPoint(300, 300), w->size());
@@ -100,14 +106,8 @@ QString wmStates(WId w)
 
 // "Always on top" saved from an earlier run: the window opens above the others and
 // plays to the end, the picture drawn into the window the tool was handed.
-TEST(PlayerUnderAWindowManager, LoadedAlwaysOnTopPlaysAClipToItsEnd)
+TEST_F(PlayerUnderAWindowManager, LoadedAlwaysOnTopPlaysAClipToItsEnd)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    testenv::WindowManager wm;
-    ASSERT_TRUE(wm.ready()) << "openbox is not installed or did not start";
-    testenv::placeholderTexts();
-    testenv::ProgramDir dir;
-    dir.activate();
     dir.silentPlayer();
     const QString clip = testenv::fixture(QStringLiteral("mpeg4.avi"));  // 3 s
     {
