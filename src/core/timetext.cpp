@@ -82,11 +82,19 @@ QString FormatTime(float seconds, int style, int decimals, int *parts)
     return text;
 }
 
+QString SeekSeconds(float seconds)
+{
+    QString text = QString::number(double(seconds), 'g', 7);
+    if (text.contains(QLatin1Char('e')))
+        text = numbertext::single(seconds);
+    return text;
+}
+
 QString SeekTime(float seconds)
 {
     if (std::fabs(seconds * 10 - std::round(seconds * 10)) < 1e-3f)
         return FormatTime(seconds, 3, 1);
-    return QString::number(double(seconds), 'g', 7);
+    return SeekSeconds(seconds);
 }
 
 float ParseTime(const QString &text, float offset)

@@ -10,8 +10,11 @@ namespace mdlMavrell {
 // decimals: digits after the point. *parts (if given) receives 1, 2 or 3, the fields shown.
 QString FormatTime(float seconds, int style, int decimals, int *parts = nullptr);
 
+// Seconds as a tool's -ss takes them: at most seven significant digits (a single-precision
+// value's), "." as point, never an exponent.
+QString SeekSeconds(float seconds);
 // A seek time as a tool's -ss is given it: "hh:mm:ss.s" when it is a whole number of
-// tenths (the marks are), else the plain seconds to seven significant digits. A seek
+// tenths (the marks are), else SeekSeconds, as the player's probe was given it. A seek
 // scaled to a tool's clock falls between tenths, and its tenths would move it by up to
 // the scale times 0.05 s, often onto another key frame.
 QString SeekTime(float seconds);

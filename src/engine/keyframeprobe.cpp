@@ -27,19 +27,10 @@ bool isNumber(const QString &text)
 
 } // namespace
 
-QString seekText(float seconds)
-{
-    // Seven significant digits, as a single-precision value is written.
-    QString text = QString::number(double(seconds), 'g', 7);
-    if (text.contains(QLatin1Char('e')))
-        text = numbertext::single(seconds);
-    return text;
-}
-
 QString probeCommand(const QString &tool1, const QString &src, float seekSeconds)
 {
     return tool1 + QStringLiteral(" -ao null -vo null -noframedrop -frames 1 ") + Quoted(src) + QStringLiteral(" -ss ")
-           + seekText(seekSeconds) + QStringLiteral(" -endpos 0");
+           + SeekSeconds(seekSeconds) + QStringLiteral(" -endpos 0");
 }
 
 float parseReply(const QString &reply)

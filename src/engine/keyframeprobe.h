@@ -14,8 +14,6 @@ namespace keyframeprobe {
 
 // tool1 -ao null -vo null -noframedrop -frames 1 "src" -ss t -endpos 0
 QString probeCommand(const QString &tool1, const QString &src, float seekSeconds);
-// The seek time as the command writes it: at most seven significant digits, "." as point.
-QString seekText(float seconds);
 // The time of the first decoded frame in a probe's reply; -1 when none can be read.
 float parseReply(const QString &reply);
 // Runs the probe on src (tool 1 of the program folder); 0 when tool 1 is missing (the

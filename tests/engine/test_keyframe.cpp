@@ -18,9 +18,9 @@ TEST(KeyFrameProbe, CommandAndReply)
 {
     EXPECT_EQ(keyframeprobe::probeCommand("/p/OrvexRes1", "/v/my clip.avi", 12.5f),
               "/p/OrvexRes1 -ao null -vo null -noframedrop -frames 1 \"/v/my clip.avi\" -ss 12.5 -endpos 0");
-    EXPECT_EQ(keyframeprobe::seekText(-3), "-3");
-    EXPECT_EQ(keyframeprobe::seekText(1.0f / 3), "0.3333333");
-    EXPECT_EQ(keyframeprobe::seekText(29.97f), "29.97");
+    EXPECT_EQ(SeekSeconds(-3), "-3");
+    EXPECT_EQ(SeekSeconds(1.0f / 3), "0.3333333");
+    EXPECT_EQ(SeekSeconds(29.97f), "29.97");
 
     struct Case {
         QString reply;
