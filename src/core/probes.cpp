@@ -70,12 +70,17 @@ void ParseTool3Info(const QString &output, float &duration, float &start, float 
     }
 }
 
+const QString &Tool3Description::text()
+{
+    if (!asked_ && ToolExists(3) && Quotable(file_))
+        text_ = cmdoutput::GetCmdOutput(ToolPath(3) + QStringLiteral(" -i ") + Quoted(file_), false);
+    asked_ = true;
+    return text_;
+}
+
 void ProbeByTool3(const QString &file, float &duration, float &start, float &fps)
 {
-    if (!ToolExists(3) || !Quotable(file))
-        return;
-    const QString cmd = ToolPath(3) + QStringLiteral(" -i ") + Quoted(file);
-    ParseTool3Info(cmdoutput::GetCmdOutput(cmd, false), duration, start, fps);
+    ParseTool3Info(Tool3Description(file).text(), duration, start, fps);
 }
 
 int ParseTool3Turn(const QString &output)
@@ -110,13 +115,6 @@ int ParseTool3Turn(const QString &output)
         }
     }
     return 0;
-}
-
-int TurnByTool3(const QString &file)
-{
-    if (!ToolExists(3) || !Quotable(file))
-        return 0;
-    return ParseTool3Turn(cmdoutput::GetCmdOutput(ToolPath(3) + QStringLiteral(" -i ") + Quoted(file), false));
 }
 
 bool ContainerMayHoldTurn(const QString &demuxer)

@@ -8,6 +8,20 @@
 
 namespace mdlMavrell {
 
+// Tool 3's description of a file ("tool3 -i" and the quoted path): the length, start and
+// rate of some sources, the turn of a picture and a changing frame rate are all read
+// from it, so it is asked for once, when the first of them is needed. "" when tool 3 is
+// missing or the path holds a double quote or a line break.
+class Tool3Description {
+public:
+    explicit Tool3Description(const QString &file) : file_(file) {}
+    const QString &text();
+
+private:
+    QString file_, text_;
+    bool asked_ = false;
+};
+
 // Runs tool 3 with " -i " and the quoted file; writes the duration ("Duration:"),
 // the start time ("start:") and the frame rate (the number before "tbr" or "tb(r)")
 // found in its output. Nothing runs when tool 3 is missing or the path holds a double
@@ -17,13 +31,10 @@ void ProbeByTool3(const QString &file, float &duration, float &start, float &fps
 // The tool-3 output read as ProbeByTool3 reads it (the text is what "tool3 -i" printed).
 void ParseTool3Info(const QString &output, float &duration, float &start, float &fps);
 
-// The turn players give the picture of the file's first video stream: the display matrix
-// tool 3 describes among that stream's side data ("displaymatrix: rotation of -90.00
-// degrees", counted anticlockwise) as degrees clockwise, 0, 90, 180 or 270. 0 when it
-// names none, or an angle that is no quarter turn. Nothing runs for a missing tool 3 or
-// a path that cannot be quoted.
-int TurnByTool3(const QString &file);
-// The turn as TurnByTool3 reads it from the text "tool3 -i" printed.
+// The turn players give the picture of the file's first video stream, read from the text
+// "tool3 -i" printed: the display matrix tool 3 describes among that stream's side data
+// ("displaymatrix: rotation of -90.00 degrees", counted anticlockwise) as degrees
+// clockwise, 0, 90, 180 or 270. 0 when it names none, or an angle that is no quarter turn.
 int ParseTool3Turn(const QString &output);
 // Whether a file tool 1 reads with this demuxer (lower case, as its identify run names
 // it) can hold a display matrix: every one but AVI, ASF, MPEG program, transport and

@@ -42,25 +42,6 @@ resultcheck::Spans firstPackets(const QString &file)
         cmdoutput::RunTool(resultcheck::probeCommand(prober, file, soundLateWindow), limits).output);
 }
 
-// Tool 3's description of the file ("-i"): the length, start and rate of some sources,
-// the turn of a picture and a changing frame rate are all read from it, so it is asked
-// for once, when the first of them is needed ("" without tool 3).
-class Tool3Description {
-public:
-    explicit Tool3Description(const QString &file) : file_(file) {}
-    const QString &text()
-    {
-        if (!asked_ && mdlMavrell::ToolExists(3) && mdlMavrell::Quotable(file_))
-            text_ = cmdoutput::GetCmdOutput(mdlMavrell::ToolPath(3) + QStringLiteral(" -i ") + mdlMavrell::Quoted(file_), false);
-        asked_ = true;
-        return text_;
-    }
-
-private:
-    QString file_, text_;
-    bool asked_ = false;
-};
-
 // The seconds the longer stream holds.
 float heldLength(const resultcheck::Spans &spans)
 {
@@ -269,7 +250,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     QString out;
     QTemporaryDir md5Dir;
     QString md5 = md5Dir.isValid() ? md5Dir.filePath(QStringLiteral("frames.md5")) : QString();
-    Tool3Description described(file);
+    mdlMavrell::Tool3Description described(file);
     if (mdlMavrell::Quotable(file)) {
         out = cmdoutput::GetCmdOutput(identifyCommand(tool1, file, md5));
         facts = parseIdentify(out);

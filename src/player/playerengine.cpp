@@ -149,9 +149,10 @@ void MPlayer::probeMedia()
         return;
     playerengine::readIdentify(out, f_);
 
+    mdlMavrell::Tool3Description described(fileName_);
     if (playerengine::needsTool3Length(f_)) {
         float duration = 0, start = 0, fps = 0;
-        mdlMavrell::ProbeByTool3(fileName_, duration, start, fps);
+        mdlMavrell::ParseTool3Info(described.text(), duration, start, fps);
         if (duration > 0)
             f_.lengthSeconds = duration;
     }
@@ -168,12 +169,12 @@ void MPlayer::probeMedia()
     }
     if (f_.demuxer == QLatin1String("asf") && (f_.framesPerSecond == 1000 || f_.framesPerSecond == 0)) {
         float duration = 0, start = 0, fps = 0;
-        mdlMavrell::ProbeByTool3(fileName_, duration, start, fps);
+        mdlMavrell::ParseTool3Info(described.text(), duration, start, fps);
         playerengine::fixAsf(f_, start, fps);
     }
     // Tool 1 reads no display matrix: a phone's upright clip would play on its side.
     if (playerengine::mayBeTurned(f_))
-        playerengine::applyTurn(f_, mdlMavrell::TurnByTool3(fileName_));
+        playerengine::applyTurn(f_, mdlMavrell::ParseTool3Turn(described.text()));
     playerengine::finish(f_);
 }
 

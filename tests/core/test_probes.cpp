@@ -152,7 +152,7 @@ TEST(Tool3Output, TheTurnIsTheFirstPictureStreamsDisplayMatrix)
         EXPECT_EQ(ParseTool3Turn(c.output), c.turn) << c.name;
 }
 
-TEST(TurnByTool3, RealToolOnTurnedAndPlainClips)
+TEST(Tool3Description, TurnOfTurnedAndPlainClipsFromTheRealTool)
 {
     testenv::ProgramDir dir;
     dir.activate();
@@ -160,7 +160,7 @@ TEST(TurnByTool3, RealToolOnTurnedAndPlainClips)
                                         {"marked.mp4", 0}}) {
         const QString clip = testenv::fixture(QString::fromLatin1(fixture));
         ASSERT_FALSE(clip.isEmpty());
-        EXPECT_EQ(TurnByTool3(clip), turn) << fixture;
+        EXPECT_EQ(ParseTool3Turn(Tool3Description(clip).text()), turn) << fixture;
     }
 }
 
