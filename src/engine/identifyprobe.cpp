@@ -270,6 +270,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             }
         }
 
+        resultcheck::Spans packets;  // the whole file's, where its length is read from them
         if (needsTool3Length(facts)) {
             float d = 0, s = 0, f = 0;
             mdlMavrell::ParseTool3Info(described.text(), d, s, f);
@@ -277,12 +278,13 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
                 facts.srcLength = d;
             // Program streams joined end to end (with cat) start their clock again: both
             // headers' lengths speak of one piece only. The packets hold them all.
-            const float held = heldLength(packetSpans(file, facts.srcLength));
+            packets = packetSpans(file, facts.srcLength);
+            const float held = heldLength(packets);
             if (held > 0)
                 facts.srcLength = held;
         }
         if (facts.hasPicture() && facts.hasSound())
-            facts.srcSoundLate = soundLate(firstPackets(file));
+            facts.srcSoundLate = soundLate(packets.readable ? packets : firstPackets(file));
         if (facts.srcDemuxer == QLatin1String("gif")) {
             const QString counted = cmdoutput::GetCmdOutput(gifCountCommand(tool1, file));
             result = gifResult(applyGifCount(facts, out, counted));
