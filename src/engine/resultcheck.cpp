@@ -2,6 +2,7 @@
 
 #include "core/cmdoutput.h"
 #include "core/mdlmavrell.h"
+#include "core/probes.h"
 #include "engine/pictureshape.h"
 #include "engine/targetkinds.h"
 #include "core/numbertext.h"
@@ -100,13 +101,7 @@ QString expectedProberPath()
     return QStringLiteral("ffprobe");
 }
 
-QString proberPath()
-{
-    const QFileInfo beside(expectedProberPath());
-    if (beside.isAbsolute() && beside.isExecutable())
-        return beside.absoluteFilePath();
-    return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-}
+QString proberPath() { return mci::ffprobePath(); }
 
 QStringList proberPlaces()
 {
