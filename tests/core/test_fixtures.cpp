@@ -33,3 +33,20 @@ TEST(Fixtures, FlashesAndBeepsAreFoundInStep)
     for (double lag : lags)
         EXPECT_LT(std::fabs(lag), 0.041) << lag;
 }
+
+TEST(Fixtures, PictureScoresTellTheSourcesPictureFromAWrongOne)
+{
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/moving.mp4");
+    const QString encoded = dir.path() + QStringLiteral("/encoded.avi");
+    const QString grey = dir.path() + QStringLiteral("/grey.avi");
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25", "-t", "4", "-c:v", "libx264",
+                                 "-pix_fmt", "yuv420p", source}));
+    ASSERT_TRUE(testenv::ffmpeg({"-i", source, "-c:v", "mpeg4", "-b:v", "200k", encoded}));
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "color=gray:s=320x180:r=25", "-t", "4", "-c:v", "mpeg4", grey}));
+    EXPECT_GE(testenv::worstPictureScore(encoded, source, {0.5, 2, 3.5}), 20);
+    // The same picture a second late, a grey field, and an instant past the end.
+    EXPECT_LT(testenv::worstPictureScore(encoded, source, {2}, 1), 20);
+    EXPECT_LT(testenv::worstPictureScore(grey, source, {2}), 20);
+    EXPECT_EQ(testenv::pictureScores(encoded, source, {9}), QList<double>{0});
+}

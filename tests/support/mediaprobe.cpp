@@ -198,4 +198,33 @@ QString redCorners(const QString &path, double seconds)
     return corners.join(QLatin1Char(' '));
 }
 
+QList<double> pictureScores(const QString &result, const QString &source, const QList<double> &at, double sourceFrom)
+{
+    QList<double> scores;
+    static const QRegularExpression average(QStringLiteral("PSNR .*average:([0-9.]+|inf)"));
+    for (double t : at) {
+        // Each input seeks on its own clock, counted from the file's start; the seek is
+        // exact (ffmpeg decodes up to the frame shown at that instant).
+        const QString graph = QStringLiteral("[0:v:0]scale=160:90,setsar=1,format=yuv444p[a];"
+                                             "[1:v:0]scale=160:90,setsar=1,format=yuv444p[b];[a][b]psnr");
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("ffmpeg"),
+                {"-nostdin", "-hide_banner", "-ss", QString::number(t, 'f', 3), "-i", result, "-ss",
+                 QString::number(sourceFrom + t, 'f', 3), "-i", source, "-filter_complex", graph, "-frames:v", "1",
+                 "-f", "null", "-"});
+        p.waitForFinished(60000);
+        const auto m = average.match(QString::fromUtf8(p.readAll()));
+        scores.append(!m.hasMatch() ? 0 : m.captured(1) == QLatin1String("inf") ? 99 : m.captured(1).toDouble());
+    }
+    return scores;
+}
+
+double worstPictureScore(const QString &result, const QString &source, const QList<double> &at, double sourceFrom)
+{
+    const QList<double> scores = pictureScores(result, source, at, sourceFrom);
+    return scores.isEmpty() ? 0 : *std::min_element(scores.begin(), scores.end());
+}
+
 } // namespace testenv

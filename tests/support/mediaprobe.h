@@ -58,6 +58,20 @@ QStringList flashBeepInputs(int width, int height, const QString &rate, double s
 // several joined by blanks; "" when none does or no picture could be taken.
 QString redCorners(const QString &path, double seconds = 1);
 
+// How closely the picture of a result matches its source's: for each instant, the
+// result's frame at `at` seconds from its start against the source's frame at
+// `sourceFrom + at` seconds from the source's start, both as ffmpeg shows them (edit list
+// and display matrix applied), brought down to 160 x 90 in colour, compared by PSNR in dB.
+// Measured on a moving testsrc2 clip: a new encode scores 25 (WMV2 at 100 kbit/s in
+// 176 x 144) to 40, a frame off 24, 0.2 s or more off 15-18, a grey field 11, a smeared
+// picture 6-8: 20 or more says the picture is the source's at that instant.
+// 0 for an instant where either file gives no frame.
+QList<double> pictureScores(const QString &result, const QString &source, const QList<double> &at,
+                            double sourceFrom = 0);
+// The lowest of those scores (0 when any instant gives no frame).
+double worstPictureScore(const QString &result, const QString &source, const QList<double> &at,
+                         double sourceFrom = 0);
+
 // The ones below are in the window tests' support library (screenprobe.cpp).
 // What the screen shows where the widget is.
 QImage onScreen(QWidget *w);
