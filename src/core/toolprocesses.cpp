@@ -57,6 +57,8 @@ void prepareChild(QProcess &process)
     process.setProcessEnvironment(env);
     process.setChildProcessModifier([parent] {
         // Only async-signal-safe calls here: this runs in the child before exec.
+        // See docs/decisions.md, "Every child leads a process group" and "No child
+        // outlives the program".
         // A group of its own, so that the tool is ended with whatever it starts.
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -82,6 +82,8 @@ Frame frameOf(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
     return f;
 }
 
+// See docs/decisions.md, "The picture keeps the shape the source shows" and "Pixel shapes
+// an MPEG header holds".
 Shape shapeFor(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
 {
     const engine::TargetKind *kind = engine::targetKindOf(j);
