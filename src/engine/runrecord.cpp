@@ -139,13 +139,27 @@ Claim::Claim(const QString &path)
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd < 0) {
             const int error = errno;
-            if (heldByLivingRun(path)) {
+            // A link of that name is no run's file: no run makes one.
+            if (error == ELOOP) {
+                if (::unlink(name.constData()) == 0)
+                    continue;
+                return;
+            }
+            if (error != EACCES && error != EPERM)
+                return;
+            // Another user's file. One we cannot even read may be a living run's: it is
+            // left alone, as held. One whose lock is free was left by a run that is gone
+            // and is removed (our shared lock on it held meanwhile).
+            const int look = openToRead(name);
+            if (look < 0 || lockedByAnother(look)) {
+                if (look >= 0)
+                    ::close(look);
                 state_ = HeldByAnother;
                 return;
             }
-            // What a run that is gone left there and we may not open (another user's
-            // file) or a link of that name: no living run writes it.
-            if ((error == EACCES || error == EPERM || error == ELOOP) && ::unlink(name.constData()) == 0)
+            const bool removed = ::unlink(name.constData()) == 0;
+            ::close(look);
+            if (removed)
                 continue;
             return;
         }

@@ -25,7 +25,9 @@ QString runFilePath(const QString &target, const QString &ending);
 // A run's claim on the file its tools write: the file is made (or an old one of that
 // name emptied) and held with an exclusive lock (flock) for as long as the claim lives,
 // so that another copy of the program, whoever's, sees that a living run writes it;
-// the lock goes with the process, however it ends. The file is never removed here.
+// the lock goes with the process, however it ends. Another user's file of that name is
+// taken as held when it cannot be read (it cannot be told from a living run's), and is
+// replaced when its lock is free (a run that is gone left it).
 class Claim {
 public:
     enum State { Claimed, HeldByAnother, Failed };

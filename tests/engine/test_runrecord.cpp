@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -130,6 +133,57 @@ TEST(RunRecord, AClaimHoldsTheFileForItsRun)
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_EQ(runrecord::Claim(folder).state(), runrecord::Claim::Failed);
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// Two users converting into one shared folder: another user's part can only be opened
+// to read, and its lock is seen through that opening. A held one refuses the claim, a
+// free one (its run is gone) is replaced, and one that cannot even be read is left alone
+// as held. Acting as another user needs the superuser.
+TEST(RunRecord, AnotherUsersPartInASharedFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs the superuser";
+    QTemporaryDir targets;
+    ASSERT_EQ(::chmod(QFile::encodeName(targets.path()).constData(), 0777), 0);
+    const QString part = encodeflow::partPath(targets.filePath("shared.avi"));
+    const auto asOther = [](const std::function<void()> &what) {
+        ASSERT_EQ(::setresuid(65534, 65534, 0), 0);
+        what();
+        ASSERT_EQ(::setresuid(0, 0, 0), 0);
+    };
+    struct Case {
+        const char *what;
+        mode_t mode;
+        bool held;  // the first user's run still holds it
+        runrecord::Claim::State state;
+        bool replaced;
+    } cases[] = {
+        {"a living run's part", 0644, true, runrecord::Claim::HeldByAnother, false},
+        {"left by a run that is gone", 0644, false, runrecord::Claim::Claimed, true},
+        {"one that cannot be read", 0600, false, runrecord::Claim::HeldByAnother, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(part);
+        std::optional<runrecord::Claim> firstUser;
+        if (c.held) {
+            firstUser.emplace(part);
+            ASSERT_EQ(firstUser->state(), runrecord::Claim::Claimed);
+        } else {
+            touch(part);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(part).constData(), c.mode), 0);
+        struct stat before{};
+        ASSERT_EQ(::stat(QFile::encodeName(part).constData(), &before), 0);
+        runrecord::Claim::State state = runrecord::Claim::Failed;
+        asOther([&] { state = runrecord::Claim(part).state(); });
+        EXPECT_EQ(state, c.state);
+        struct stat after{};
+        ASSERT_EQ(::stat(QFile::encodeName(part).constData(), &after), 0);
+        // Its owner tells (a new file may get the old one's inode number).
+        EXPECT_EQ(after.st_uid, c.replaced ? 65534u : before.st_uid);
+    }
+    QFile::remove(part);
 }
 
 TEST(RunRecord, NoteLivesAsLongAsTheRun)
