@@ -1,9 +1,10 @@
 // What a conversion's tools are writing, noted in the settings folder while they run.
 // A run the program cannot end itself (SIGKILL, a power cut) leaves its unfinished files
 // under names of their own beside the target; the next start reads the notes of runs
-// whose program is gone and removes what they name. Nothing else is ever removed: a file
-// must be named by its absolute path in such a note of our own user, carry one of the
-// run's own endings, and be named in no note of a copy that still runs.
+// whose program is gone and removes what they name. Nothing else is ever removed by a
+// start: a file must be named by its absolute path in such a note of our own user, carry
+// one of the run's own endings, be named in no note of a copy that still runs and be held
+// by no living run's Claim. A run itself takes over only its own part's name (Claim).
 #pragma once
 
 #include <QString>
