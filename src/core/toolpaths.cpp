@@ -20,6 +20,15 @@ QString UnquotablePath(const QStringList &paths)
     return {};
 }
 
+int UnquotableEntry(const QString &path)
+{
+    if (path.contains(QLatin1Char('"')))
+        return txt::NameHoldsQuote;
+    if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
+        return txt::NameHoldsLineBreak;
+    return 0;
+}
+
 QString ToolPrefix() { return appDir + QStringLiteral("plugins/OrvexRes"); }
 
 QStringList ToolCandidates(int n)

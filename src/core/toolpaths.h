@@ -29,9 +29,13 @@ QString Quoted(const QString &path);
 // from (a dialog, the settings file, a name the program made): it can stand in double
 // quotes, that is it holds neither a double quote nor a line break (which would end it
 // or smuggle in a second command). A path that breaks it is refused with
-// txt::InvalidFileName and the path before any tool starts.
+// UnquotableEntry's text and the path before any tool starts.
 bool Quotable(const QString &path);
 // The first of paths that breaks that rule; "" when every one keeps it.
 QString UnquotablePath(const QStringList &paths);
+// The text-table entry that names what keeps path from a command line: a double quote
+// (txt::NameHoldsQuote) or a line break, LF or CR (txt::NameHoldsLineBreak); 0 when
+// the path keeps the rule.
+int UnquotableEntry(const QString &path);
 
 } // namespace mdlMavrell

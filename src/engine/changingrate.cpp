@@ -4,6 +4,7 @@
 #include "core/numbertext.h"
 #include "core/toolpaths.h"
 #include "engine/resultcheck.h"
+#include "engine/runrecord.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -79,7 +80,7 @@ bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source)
                                  .output);
 }
 
-QString sourceCopyPath(const QString &dst) { return dst + QStringLiteral(".mavrell-source.mov"); }
+QString sourceCopyPath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-source.mov")); }
 
 QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy)
 {

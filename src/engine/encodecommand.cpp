@@ -2,6 +2,7 @@
 
 #include "engine/changingrate.h"
 #include "engine/pictureshape.h"
+#include "engine/runrecord.h"
 #include "engine/soundrates.h"
 #include "engine/targetkinds.h"
 
@@ -121,7 +122,7 @@ QString audioCodecPiece(const QString &ext)
 
 } // namespace
 
-QString intermediatePath(const QString &dst) { return dst + QStringLiteral(".mavrell-video.vob"); }
+QString intermediatePath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-video.vob")); }
 
 Prepared prepare(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
 {

@@ -185,12 +185,14 @@ Problem preRunProblem(const QString &src, const QString &dst, const QStringList 
     long nameMax = ::pathconf(folderBytes.constData(), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = NAME_MAX;
+    // The names a run writes beside the target are made to fit where the target's does;
+    // should one not, it is still the target's name or path that the user can shorten.
     for (const QString &written : QStringList{dst} + intermediates + QStringList{part}) {
         if (written.isEmpty())
             continue;
         const QFileInfo w(written);
         if (QFile::encodeName(w.fileName()).size() > nameMax || QFile::encodeName(w.absoluteFilePath()).size() >= PATH_MAX)
-            return {txt::TargetNameTooLong, written};
+            return {txt::TargetNameTooLong, dst};
     }
     // Permissions alone do not tell (a read-only drive, a folder of the system): a file
     // is made there and removed again.
@@ -210,7 +212,7 @@ bool driveFull(const QString &folder)
     return room >= 0 && room < 1024 * 1024;
 }
 
-QString partPath(const QString &target) { return target + QStringLiteral(".mavrell-part"); }
+QString partPath(const QString &target) { return runrecord::runFilePath(target, QStringLiteral(".mavrell-part")); }
 
 bool givePartItsName(const QString &part, const QString &target)
 {
@@ -235,12 +237,14 @@ bool checksWholeSource(const JobSettings &j) { return isRepair(j) || j.markOut <
 
 double checkedSourceStart(const JobSettings &j) { return checksWholeSource(j) ? 0 : j.markIn; }
 
-QString runFailureReason(const encoderunner::EncodeRunResult &run)
+QString runFailureReason(const encoderunner::EncodeRunResult &run, bool wroteNothing)
 {
-    if (run.completed() || run.stalled || run.stopped || !run.abandoned.isEmpty())
+    if (run.stalled || run.stopped || !run.abandoned.isEmpty() || (run.completed() && !wroteNothing))
         return {};
     QString text;
-    if (!run.started) {
+    if (run.completed()) {
+        text = lng[txt::ToolWroteNothing];
+    } else if (!run.started) {
         text = lng[txt::ToolNotStarted];
     } else if (run.crashed) {
         text = lng[txt::ToolEndedBySignal];
@@ -321,6 +325,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     const QString part = partPath(target);
     job.inputs.output = part;
     std::optional<runrecord::Record> record;
+    std::optional<runrecord::Claim> claim;
     QString inUse;
     bool retryDeclined = false;
     qint64 startTick = 0;
@@ -372,11 +377,15 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         removeFile(built.intermediate);
         removeFile(built.sourceCopy);
     };
+    // The old target, should there be one, is as it was until a checked result replaces it.
+    const auto keptText = [&] {
+        return QFileInfo(target).exists() || QFileInfo(target).isSymLink() ? lng[txt::OldTargetKept] : lng[txt::NothingKept];
+    };
     runLimits.endNote = [&](bool stalled) -> QString {
         removeIntermediates();
         if (stalled || quitsignals::requested() || fileSize(part) <= 0 || !givePartItsName(part, target)) {
             removeFile(part);
-            return lng[txt::NothingKept];
+            return keptText();
         }
         return lng[txt::PartialKept] + crlf + target;
     };
@@ -397,8 +406,21 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         inUse = oldTargetProblem(target);
         if (!inUse.isEmpty())
             break;
-        // What an earlier run left under the part's name is no result of this one.
-        removeFile(part);
+        // The part is held for the whole job, a retry included; what an earlier run left
+        // under its name is emptied, and another copy writing it now refuses this job.
+        if (!claim) {
+            claim.emplace(part);
+            if (claim->state() == runrecord::Claim::HeldByAnother) {
+                out.problem = {txt::TargetBeingWritten, target};
+                break;
+            }
+            if (claim->state() == runrecord::Claim::Failed) {
+                out.problem = {txt::TargetFolderNotWritable, folder};
+                break;
+            }
+        } else if (!claim->empty()) {
+            removeFile(part);
+        }
         // Noted before the tools start, so that the next start clears what they leave
         // when the program is killed outright.
         record.emplace(QStringList{part, built.intermediate, built.sourceCopy}, SettingsFolder());
@@ -420,7 +442,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         }
         // What the first tool wrote tells whether it gave up at once.
         qint64 written = fileSize(part);
-        if (written < 0 && !built.intermediate.isEmpty())
+        if (written <= 0 && !built.intermediate.isEmpty())
             written = fileSize(built.intermediate);
         removeIntermediates();
         if (!offerRetry(out.run.percent, out.retried, cmdoutput::stopEncodeFlag, built.mc, written))
@@ -496,7 +518,9 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     QString why = inUse.isEmpty() ? out.checkMessage : inUse;
     QString kept;
     if (inUse.isEmpty()) {
-        why = runFailureReason(out.run) + why;
+        // A tool that ended as if it had done its work and wrote nothing.
+        const bool wroteNothing = out.run.completed() && fileSize(part) <= 0;
+        why = runFailureReason(out.run, wroteNothing) + why;
         // The cause the run itself cannot tell: the folder went away, the drive is full.
         if (!out.run.abandoned.isEmpty())
             why = out.run.abandoned + crlf + crlf;
@@ -506,7 +530,10 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         removeIntermediates();
         removeFile(part);
         QCoreApplication::processEvents();
-        kept = crlf + crlf + lng[txt::NothingKept];
+        // Nothing to tell of a result the tools never began, unless an old file stays.
+        const QString keptNote = keptText();
+        if (!wroteNothing || keptNote != lng[txt::NothingKept])
+            kept = crlf + crlf + keptNote;
     }
     const QString timeText = inUse.isEmpty() ? timeTakenText(elapsed()) : QString();
     prompts::MsgBox(failureText(j, target, why, timeText) + kept);

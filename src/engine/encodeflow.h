@@ -46,7 +46,8 @@ QString percentNote(const QString &percent);
 // naming the cause and the path it concerns. In this order: the source cannot be read;
 // a tool is missing or cannot be run; the target is a folder; its folder does not
 // exist; a name the job writes (the target, the intermediate files, the part) is too long for the
-// folder's file system; nothing can be written into the folder. entry 0: nothing does.
+// folder's file system (told with the target's path, the one the user chose); nothing
+// can be written into the folder. entry 0: nothing does.
 struct Problem {
     int entry = 0;
     QString path;
@@ -60,9 +61,12 @@ bool driveFull(const QString &folder);
 
 // The tools write a job's result under a name of its own beside the target (the same
 // folder, so giving it the target's name is one atomic rename): the target's name
-// followed by ".mavrell-part". No target kind makes such a name, since every target
+// followed by ".mavrell-part", cut to fit where the target's name is long
+// (runrecord::runFilePath). No target kind makes such a name, since every target
 // name ends in the kind's extension. A partial or unchecked file thus never lies under
-// the target's name, also when the program is killed outright.
+// the target's name, also when the program is killed outright. The run holds it with a
+// runrecord::Claim while it runs: a second copy converting to the same target is told
+// so before its tools start.
 QString partPath(const QString &target);
 // Gives the part the target's name, replacing a file of that name. False when it could not.
 bool givePartItsName(const QString &part, const QString &target);
@@ -86,10 +90,12 @@ double checkedSourceStart(const jobrecords::JobSettings &job);
 bool checksWholeSource(const jobrecords::JobSettings &job);
 // Why a run that ended by itself without completing failed, as the tool tells it: it
 // could not be started, ended with an error status, or was ended by a signal (each with
-// the tool's path), then the tool's last message. "" for a run that completed, was
-// stopped or stalled, or was ended by the job's watch: those say why themselves. When
-// not empty it ends in two line breaks, ready to stand before the action word.
-QString runFailureReason(const encoderunner::EncodeRunResult &run);
+// the tool's path), then the tool's last message; likewise a run that completed but
+// wrote nothing (wroteNothing): the tool ended as if done. "" for a run that completed
+// otherwise, was stopped or stalled, or was ended by the job's watch: those say why
+// themselves. When not empty it ends in two line breaks, ready to stand before the
+// action word.
+QString runFailureReason(const encoderunner::EncodeRunResult &run, bool wroteNothing = false);
 // Why an existing target could not be removed or replaced, from what the system said
 // (errno): in use (EBUSY, txt::TargetInUse), protected (EPERM, EACCES: marked as
 // unchangeable, or another user's file in a shared folder), else the system's own words.
@@ -160,11 +166,15 @@ struct StageResult {
 
 // Builds the command, checks what can be checked before the run, runs it with the one
 // offered retry, reports the end and puts the window at rest. The tools write the part
-// (partPath), noted in the settings folder while they run (runrecord), and only a result
-// the check passed gets the target's name, replacing an old target in one step; every
-// other end but Stop leaves an old target as it was. A result the job judged bad (the tool failed
+// (partPath), noted in the settings folder while they run (runrecord) and held with a
+// claim, and only a result the check passed gets the target's name, replacing an old
+// target in one step; every other end but Stop leaves an old target as it was. A job
+// whose part another living copy holds is refused before any tool starts
+// (txt::TargetBeingWritten with the target). A result the job judged bad (the tool failed
 // or stalled, the result check refused it, the drive is full, the folder went away) is
-// removed and the report says nothing was kept; a stopped run gives the part converted
+// removed and the report says nothing was kept, or, where an old target stays, that it
+// is as it was; a tool that ended as if done but wrote nothing is told as the cause; a
+// stopped run gives the part converted
 // the target's name and says the file holds only part; when the program is ending on a
 // signal nothing of it is kept and nothing is shown.
 StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window,

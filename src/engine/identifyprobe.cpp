@@ -221,6 +221,8 @@ int sourceFileProblem(const QString &path)
     const QFileInfo fi(path);
     if (!path.trimmed().isEmpty() && mdlMavrell::Quotable(path) && fi.isFile() && !fi.isReadable())
         return txt::SourceUnreadable;
+    if (const int entry = mdlMavrell::UnquotableEntry(path))
+        return entry;
     return txt::InvalidFileName;
 }
 

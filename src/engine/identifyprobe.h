@@ -89,7 +89,8 @@ QString sourceSummary(const jobrecords::SourceInfo &source);
 // command line (a double quote or a line break in it) is refused.
 bool checkFileExists(const QString &path);
 // Why a chosen path is no usable source: 0 when checkFileExists holds, the entry for an
-// unreadable file (no permission), else txt::InvalidFileName (no such file, a folder, empty).
+// unreadable file (no permission), the one naming a character no command line takes
+// (mdlMavrell::UnquotableEntry), else txt::InvalidFileName (no such file, a folder, empty).
 int sourceFileProblem(const QString &path);
 
 // The tool file exists; when missing, txt::ToolFilesMissing and the tool's path are shown once

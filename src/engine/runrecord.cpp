@@ -6,6 +6,7 @@
 #include "engine/encodeflow.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,10 @@
 #include <QSet>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,7 +95,121 @@ bool stillRuns(const Note &n)
     return n.start.isEmpty() || start.isEmpty() || n.start == start;
 }
 
+// The open file fd is the one that lies at name (no other took its name meanwhile).
+bool isFileAt(int fd, const QByteArray &name)
+{
+    struct stat open{}, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
+int openToRead(const QByteArray &name)
+{
+    return ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// A shared lock on fd is refused: another process holds the file with its Claim. (A
+// shared lock, since another user's file can only be opened to read.)
+bool lockedByAnother(int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
+
 } // namespace
+
+QString runFilePath(const QString &target, const QString &ending)
+{
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString name = target.mid(slash + 1);
+    const QByteArray bytes = QFile::encodeName(name);
+    const qsizetype endingSize = QFile::encodeName(ending).size();
+    if (bytes.size() + endingSize <= NAME_MAX)
+        return target + ending;
+    const QByteArray mark = '~' + QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16);
+    qsizetype keep = NAME_MAX - endingSize - mark.size();
+    // Not inside a character of several bytes.
+    while (keep > 0 && keep < bytes.size() && (quint8(bytes[keep]) & 0xC0) == 0x80)
+        --keep;
+    return target.left(slash + 1) + QFile::decodeName(bytes.left(qMax<qsizetype>(keep, 0)) + mark) + ending;
+}
+
+Claim::Claim(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A few turns at most: each one follows another process that removed or replaced the
+    // file between our opening and our lock.
+    for (int turn = 0; turn < 8; ++turn) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int error = errno;
+            // A link of that name is no run's file: no run makes one.
+            if (error == ELOOP) {
+                if (::unlink(name.constData()) == 0)
+                    continue;
+                return;
+            }
+            if (error != EACCES && error != EPERM)
+                return;
+            // Another user's file. One we cannot even read may be a living run's: it is
+            // left alone, as held. One whose lock is free was left by a run that is gone
+            // and is removed (our shared lock on it held meanwhile).
+            const int look = openToRead(name);
+            if (look < 0 || lockedByAnother(look)) {
+                if (look >= 0)
+                    ::close(look);
+                state_ = HeldByAnother;
+                return;
+            }
+            const bool removed = ::unlink(name.constData()) == 0;
+            ::close(look);
+            if (removed)
+                continue;
+            return;
+        }
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            const bool held = isFileAt(fd, name);
+            ::close(fd);
+            if (held) {
+                state_ = HeldByAnother;
+                return;
+            }
+            continue;
+        }
+        // A file system without locks (flock fails otherwise) leaves the run unguarded.
+        if (!isFileAt(fd, name)) {
+            ::close(fd);
+            continue;
+        }
+        // What an earlier run left under this name is no result of this one.
+        if (::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            return;
+        }
+        fd_ = fd;
+        state_ = Claimed;
+        return;
+    }
+}
+
+Claim::~Claim()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool Claim::empty() { return fd_ < 0 || ::ftruncate(fd_, 0) == 0; }
+
+bool heldByLivingRun(const QString &path)
+{
+    const int fd = openToRead(QFile::encodeName(path));
+    if (fd < 0)
+        return false;
+    const bool held = lockedByAnother(fd);
+    ::close(fd);
+    return held;
+}
 
 bool isRunFileName(const QString &path)
 {
@@ -172,8 +290,17 @@ QStringList clearLeftovers(const QString &folder)
             if (::lstat(name.constData(), &f) != 0 || !S_ISREG(f.st_mode)
                 || livingFiles.contains({quint64(f.st_dev), quint64(f.st_ino)}))
                 continue;
+            // A living run holds it (another user's copy, whose notes lie elsewhere, now
+            // writing to the same target): its lock says so. Ours is held while the file goes.
+            const int fd = openToRead(name);
+            if (fd >= 0 && lockedByAnother(fd)) {
+                ::close(fd);
+                continue;
+            }
             if (::unlink(name.constData()) == 0)
                 removed << file;
+            if (fd >= 0)
+                ::close(fd);
         }
         QFile::remove(found.path);
     }

@@ -1,9 +1,10 @@
 // What a conversion's tools are writing, noted in the settings folder while they run.
 // A run the program cannot end itself (SIGKILL, a power cut) leaves its unfinished files
 // under names of their own beside the target; the next start reads the notes of runs
-// whose program is gone and removes what they name. Nothing else is ever removed: a file
-// must be named by its absolute path in such a note of our own user, carry one of the
-// run's own endings, and be named in no note of a copy that still runs.
+// whose program is gone and removes what they name. Nothing else is ever removed by a
+// start: a file must be named by its absolute path in such a note of our own user, carry
+// one of the run's own endings, be named in no note of a copy that still runs and be held
+// by no living run's Claim. A run itself takes over only its own part's name (Claim).
 #pragma once
 
 #include <QString>
@@ -14,6 +15,38 @@ namespace runrecord {
 // The endings of the files only a run writes: the unchecked result, the DVD route's
 // intermediate and the copy a capture with skipped frames is read from.
 bool isRunFileName(const QString &path);
+
+// The name of a file a run writes for target: in the target's folder, the target's name
+// followed by ending. Where that would be longer than a file name may be (255 bytes),
+// the target's name is cut (at a character's start) and a mark of the whole name put
+// after it, so that the name fits wherever the target's own name fits and two long
+// targets sharing their beginning still get names of their own.
+QString runFilePath(const QString &target, const QString &ending);
+
+// A run's claim on the file its tools write: the file is made (or an old one of that
+// name emptied) and held with an exclusive lock (flock) for as long as the claim lives,
+// so that another copy of the program, whoever's, sees that a living run writes it;
+// the lock goes with the process, however it ends. Another user's file of that name is
+// taken as held when it cannot be read (it cannot be told from a living run's), and is
+// replaced when its lock is free (a run that is gone left it).
+class Claim {
+public:
+    enum State { Claimed, HeldByAnother, Failed };
+    explicit Claim(const QString &path);
+    ~Claim();
+    Claim(const Claim &) = delete;
+    Claim &operator=(const Claim &) = delete;
+    State state() const { return state_; }
+    // Empties the file again (a further try of the same run); false when it could not.
+    bool empty();
+
+private:
+    int fd_ = -1;
+    State state_ = Failed;
+};
+
+// Another living process holds the file with a Claim.
+bool heldByLivingRun(const QString &path);
 
 // The note of one run of this program: written when made (the files that are not run
 // files by name are left out), removed when destroyed. One note per process at a time.
@@ -36,7 +69,7 @@ private:
 // is gone or is another one now): the run files they name are removed, and the notes.
 // Only our own user's notes are acted on, only files they name by an absolute path, and
 // never a file that the note of a copy still running names (the same path, or the same
-// file by another path). The notes of a copy that still runs (of another user sharing
+// file by another path) or that a living run holds with its Claim. The notes of a copy that still runs (of another user sharing
 // the folder) stay, and so do other users' notes. Returns the files removed.
 QStringList clearLeftovers(const QString &folder);
 

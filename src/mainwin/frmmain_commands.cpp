@@ -105,7 +105,7 @@ void FrmMain::mnuTargetFile_Click()
     QString chosen = dlg.ShowSave(false);
     if (!chosen.isEmpty() && !Quotable(chosen)) {
         // The target goes into the encoder's command line: the old one stays.
-        prompts::FileMsgBox(lng[txt::InvalidFileName], chosen, this);
+        prompts::FileMsgBox(lng[UnquotableEntry(chosen)], chosen, this);
     } else if (!chosen.isEmpty()) {
         lblOutput->setText(chosen);
         lblOutput->setToolTip(chosen);
@@ -148,7 +148,8 @@ void FrmMain::mnuToPlay_Click(int index)
             showPlayerAndPlay(path, [this] { stopFunEffect(); });
             playOpening_ = false;
         } else {
-            prompts::FileMsgBox(lng[txt::InvalidFileName], path, this);
+            const int unquotable = UnquotableEntry(path);
+            prompts::FileMsgBox(lng[unquotable ? unquotable : int(txt::InvalidFileName)], path, this);
         }
     }
     mnuToPlay0Tag.clear();

@@ -122,7 +122,7 @@ void FrmMain::cmdEncode_Click(int index)
     const QString dst = lblOutput->text();
     // Whatever named them, no path goes into a command line that could not stand there.
     if (const QString bad = UnquotablePath({src, dst}); !bad.isEmpty()) {
-        prompts::FileMsgBox(lng[txt::InvalidFileName], bad, this);
+        prompts::FileMsgBox(lng[UnquotableEntry(bad)], bad, this);
         return;
     }
     if (encodeflow::isSameFile(src, dst)) {

@@ -185,7 +185,7 @@ void FrmMain::mnuTargetDefDir_Click(int index)
     // Every target is named in this folder and goes into a command line: a folder that
     // cannot stand there is refused like such a file name, and the old folder stays.
     if (!chosen.isEmpty() && !Quotable(chosen)) {
-        prompts::FileMsgBox(lng[txt::InvalidFileName], chosen, this);
+        prompts::FileMsgBox(lng[UnquotableEntry(chosen)], chosen, this);
     } else if (!chosen.isEmpty()) {
         mnuTargetDefDir1Tag = AddSlash(chosen);
         mnuTargetDefDir[1]->setText(lng[txt::AlwaysSaveIn] + mnuTargetDefDir1Tag);

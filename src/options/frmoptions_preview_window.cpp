@@ -189,7 +189,7 @@ void FrmOptions::newPlay(const QString &fnIn, float StartTime)
         return;
     // The name goes into the player's start line: one that cannot stand there plays nothing.
     if (!mdlMavrell::Quotable(fn)) {
-        prompts::FileMsgBox(lng[txt::InvalidFileName], fn, this);
+        prompts::FileMsgBox(lng[mdlMavrell::UnquotableEntry(fn)], fn, this);
         return;
     }
     previewBusy = true;

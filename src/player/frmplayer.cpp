@@ -145,7 +145,7 @@ void FrmPlayer::playSingle(QString fn)
         fn = fn.mid(1, fn.size() - 2);
     InUse use(this);
     if (!mdlMavrell::Quotable(fn)) {
-        prompts::FileMsgBox(lng(txt::InvalidFileName), fn, this);
+        prompts::FileMsgBox(lng(mdlMavrell::UnquotableEntry(fn)), fn, this);
         return;
     }
     // Asked to play again, the window stays.

@@ -207,8 +207,9 @@ QString helpText()
         "\n"
         "Output lines: item: (the menu item picked), dialog: (a file dialog answered),\n"
         "target:, box: (a message box, line breaks as \\n), answer: (the button given),\n"
-        "progress: (at most one a second), stop:, cmd: (the encoder command as built),\n"
-        "note:, result: (success, failure, stopped or refused), error: (a driver error).\n"
+        "progress: (at most one a second), stop:, cmd: (the encoder command as built,\n"
+        "unless the job was refused before its run), note:, result: (success, failure,\n"
+        "stopped or refused), error: (a driver error).\n"
         "Exit status: 0 success; 1 failure, stopped or refused; 2 driver error.\n");
 }
 

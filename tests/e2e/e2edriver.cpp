@@ -525,7 +525,8 @@ int drive(const Args &args, AnsweringPrompts &answering)
         return driverError(QStringLiteral("the conversion did not end"));
 
     const encodeflow::StageResult &r = w.lastEncode;
-    if (!r.command.isEmpty())
+    // A job refused before the run gave its command to no tool.
+    if (!r.command.isEmpty() && !r.problem.entry)
         out("cmd", r.command);
     QString result = QStringLiteral("refused");
     switch (r.outcome) {

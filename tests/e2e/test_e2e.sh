@@ -221,6 +221,31 @@ killed)
     if ls "$prog"/Mavrell.*.run >/dev/null 2>&1; then fail "the note is still there"; fi
     [ -f "$work/long.avi" ] || fail "the source is gone"
     ;;
+twocopies)
+    # Two copies of the program (two displays, or two users sharing the folder), each with
+    # its own program folder, converting to the same target: the second, started while
+    # the first writes, is refused with its message before any tool of it starts, and the
+    # first ends in success with its file whole. Long enough that the first still runs
+    # when the second has started (here about 8 s against 1.5 s).
+    clip long.avi 120 640x480 -c:v mpeg4 -c:a libmp3lame -ac 2
+    "$driver" --answer ok,cancel mnuSrcIsFileToAvi 1 "$work/long.avi" >"$work/first" 2>"$work/first.err" &
+    pid=$!
+    wait_for "grep -q '^progress: ' '$work/first'" 600 || { kill -KILL $pid; fail "the first copy shows no progress"; }
+    run 1 --answer ok mnuSrcIsFileToAvi 1 "$work/long.avi"
+    kill -0 $pid 2>/dev/null || fail "the first copy ended before the second one was refused: nothing was tried"
+    expect_result failure
+    [ "$(line target)" = "$(sed -n 's/^target: //p' "$work/first")" ] || fail "the copies have different targets"
+    grep -q '^box: Another copy of Mavrell is converting to this target' "$work/out" || fail "no message said why"
+    if grep -q '^cmd: ' "$work/out"; then fail "the second copy ran a command"; fi
+    wait $pid
+    status=$?
+    cp "$work/first" "$work/out"
+    [ "$status" -eq 0 ] || fail "the first copy ended with $status"
+    expect_result success
+    check_target avi mpeg4 mp3 120
+    left=$(ls -A "$work" | grep -v -x -e long.avi -e out -e err -e first -e first.err -e "$(basename "$(line target)")")
+    [ -z "$left" ] || fail "left in the target's folder: $left"
+    ;;
 refused)
     # A sound-only source cannot become a video; the program says so and runs nothing.
     ffmpeg -nostdin -y -loglevel error -f lavfi -i "sine=frequency=440:duration=3" -c:a libmp3lame "$work/tone.mp3" \

@@ -2,6 +2,7 @@
 // it happens, and nothing that looks like a result left behind: fake encoders for the
 // causes before the run and a folder that goes away, a real small drive for a full one.
 #include "engine/encodejob.h"
+#include "engine/runrecord.h"
 #include "engine/testjob.h"
 #include "support/scriptedprompts.h"
 #include "support/testenv.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -97,8 +99,6 @@ TEST_F(Failures, CausesFoundBeforeTheRun)
     const QString folderTarget = tmp.path() + "/a folder.avi";
     ASSERT_TRUE(QDir().mkpath(folderTarget));
     const QString longName = tmp.path() + "/" + QString(252, QLatin1Char('n')) + ".avi";
-    // A name the file system takes, but not with the ending of the part the tools write.
-    const QString nearLimit = tmp.path() + "/" + QString(246, QLatin1Char('n')) + ".avi";
     const QString noFolder = tmp.path() + "/gone";
     const QString lockedTool = programDir.pluginPath(3);
     struct Case {
@@ -110,7 +110,6 @@ TEST_F(Failures, CausesFoundBeforeTheRun)
     } cases[] = {
         {"target is a folder", folderTarget, txt::TargetIsFolder, folderTarget, {}, {}},
         {"target name too long", longName, txt::TargetNameTooLong, longName, {}, {}},
-        {"the part's name too long", nearLimit, txt::TargetNameTooLong, encodeflow::partPath(nearLimit), {}, {}},
         {"target folder missing", noFolder + "/out.avi", txt::TargetFolderMissing, noFolder, {}, {}},
         // The tool is a link to the system's program: it is replaced, never changed.
         {"tool not executable", tmp.path() + "/out.avi", txt::ToolNotExecutable, lockedTool,
@@ -142,14 +141,49 @@ TEST_F(Failures, CausesFoundBeforeTheRun)
         EXPECT_FALSE(toolRan());
     }
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "only the source is there";
+}
 
-    // The DVD route also writes a file whose name is longer than the target's.
-    encodetest::setTarget("DVD", "vob");
-    const QString dvdNearLimit = tmp.path() + "/" + QString(245, QLatin1Char('v')) + ".vob";
+// Another copy of the program converting to the same target (another display, another
+// user's copy sharing the folder) holds the file its tools write: this job is refused
+// with that cause and the target before any tool starts, and the other copy's file is
+// left as it is. The other copy is a process of its own holding the lock as a claim does.
+TEST_F(Failures, TargetAnotherCopyWritesIsRefused)
+{
+    const QString dst = tmp.path() + "/out.avi";
+    const QString part = encodeflow::partPath(dst);
+    const QByteArray theirs = "the other copy's unfinished result";
+    ASSERT_TRUE(writeFile(part, theirs));
+    const QString ready = tmp.path() + "/held";
+    QProcess other;
+    // One process that holds the lock until it ends, as a copy of the program does.
+    other.start("sh", {"-c", "exec 9<>\"$1\" && flock -x 9 && touch \"$2\" && exec sleep 30", "sh", part, ready});
+    ASSERT_TRUE(other.waitForStarted());
+    for (int i = 0; i < 100 && !QFile::exists(ready); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(ready));
+    EXPECT_TRUE(runrecord::heldByLivingRun(part));
+
+    const auto r = encodetest::convert(src, dst, window);
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.problem.entry, txt::TargetBeingWritten);
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_EQ(prompts.lastText(), lng[txt::TargetBeingWritten] + "\n\n" + dst);
+    EXPECT_FALSE(toolRan());
+    EXPECT_EQ(contents(part), theirs);
+    EXPECT_FALSE(QFile::exists(dst));
+
+    // Once that copy has ended, what it left is no one's: the next job writes it anew.
+    other.kill();
+    other.waitForFinished();
+    EXPECT_FALSE(runrecord::heldByLivingRun(part));
     prompts.messages.clear();
-    const auto r = encodetest::convert(src, dvdNearLimit, window);
-    EXPECT_EQ(r.problem.entry, txt::TargetNameTooLong);
-    EXPECT_EQ(prompts.lastText(), lng[txt::TargetNameTooLong] + "\n\n" + encodecommand::intermediatePath(dvdNearLimit));
+    QFile::remove(ready);
+    programDir.fakeTool(2, "out=''; prev=''; for a; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
+                           "echo $$ >> '" + QFile::encodeName(log()) + "'\nprintf 'Pos:   1.0s   25f\\r'; exit 1\n");
+    const auto again = encodetest::convert(src, dst, window);
+    EXPECT_NE(again.problem.entry, txt::TargetBeingWritten);
+    EXPECT_TRUE(toolRan());
+    EXPECT_FALSE(QFile::exists(part)) << "the leftover was taken over and removed with the failure";
 }
 
 // A folder nothing can be written to (a read-only drive; the superuser passes every
@@ -240,7 +274,8 @@ TEST_F(Failures, ProtectedOldTargetIsNamedAsSuch)
 
 // The old target the user agreed to overwrite stays as it was until a checked result
 // takes its name: a tool that fails, one that stalls and a result the check refuses
-// leave it byte for byte, and nothing else.
+// leave it byte for byte, and nothing else; the report says the old file is as it was
+// (not that "the unfinished target" was removed, under the old file's path).
 TEST_F(Failures, OldTargetKeptWhenTheJobFails)
 {
     const QString dst = tmp.path() + "/out.avi";
@@ -270,7 +305,11 @@ TEST_F(Failures, OldTargetKeptWhenTheJobFails)
         EXPECT_EQ(contents(dst), old);
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"in.avi", "out.avi"}));
         ASSERT_FALSE(prompts.messages.isEmpty());
-        EXPECT_TRUE(prompts.lastText().endsWith(lng[txt::NothingKept])) << prompts.lastText().toStdString();
+        EXPECT_TRUE(prompts.lastText().endsWith(lng[txt::OldTargetKept])) << prompts.lastText().toStdString();
+        EXPECT_FALSE(prompts.lastText().contains(lng[txt::NothingKept])) << prompts.lastText().toStdString();
+        if (!c.stalled) {
+            EXPECT_TRUE(prompts.lastText().startsWith(dst + "\r\n\r\n")) << prompts.lastText().toStdString();
+        }
     }
 }
 

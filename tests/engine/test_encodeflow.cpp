@@ -242,7 +242,8 @@ TEST_F(EncodeFlow, DeclinedRetryIsAFailure)
 
 // Whatever the tool left under the target's name is removed and the report says so;
 // it names what the tool said of its end: its error status or the signal it died of,
-// with its last message.
+// with its last message. A tool that ends as if done but wrote nothing is told as such,
+// with its last message, and no unfinished target is spoken of.
 TEST_F(EncodeFlow, FailuresAreNeverSuccesses)
 {
     const auto told = [](int entry, const QString &number, const QString &message) {
@@ -255,6 +256,7 @@ TEST_F(EncodeFlow, FailuresAreNeverSuccesses)
     struct Case {
         QByteArray script;
         QString why;  // what the report says of the tool before the action word
+        bool saysNothingKept = true;  // false: nothing was begun, so nothing is spoken of
     } cases[] = {
         // Ends with an error after writing much: no retry (large target), a failure.
         {"head -c 200000 /dev/zero > \"$out\"; printf 'Pos:   1.0s  25f\\r'; echo \"Cannot open output file '$out'.\"\n"
@@ -265,10 +267,11 @@ TEST_F(EncodeFlow, FailuresAreNeverSuccesses)
          told(txt::ToolEndedBySignal, "11 (SIGSEGV)", "Error while encoding frame 3")},
         // An error status with nothing printed.
         {"exit 3", told(txt::ToolErrorStatus, "3", "")},
-        // An empty target is a failure; the tool said nothing of one.
-        {": > \"$out\"; exit 0", ""},
-        // Nothing written at all.
-        {"exit 0", ""},
+        // An empty target is a failure: the tool ended as if done but wrote nothing.
+        {": > \"$out\"; exit 0", told(txt::ToolWroteNothing, "", ""), false},
+        // Nothing written at all, the reason only in the tool's last line.
+        {"echo 'Opening video filter: [scale]'; echo 'No output file given.'; exit 0",
+         told(txt::ToolWroteNothing, "", "No output file given."), false},
     };
     // A whole clip left under the part's name by an earlier run is no result of this one.
     const QString leftover = testenv::fixture("mpeg4.avi");
@@ -283,7 +286,7 @@ TEST_F(EncodeFlow, FailuresAreNeverSuccesses)
         ASSERT_EQ(prompts.messages.size(), 1);
         const QString &text = prompts.messages[0].text;
         EXPECT_TRUE(text.startsWith(dst + "\r\n\r\n" + c.why + "Convert failed")) << text.toStdString();
-        EXPECT_TRUE(text.endsWith(lng[txt::NothingKept]));
+        EXPECT_EQ(text.endsWith(lng[txt::NothingKept]), c.saysNothingKept) << text.toStdString();
         EXPECT_TRUE(written().isEmpty()) << written().join(' ').toStdString();
         EXPECT_TRUE(window.played.isEmpty());
     }

@@ -174,6 +174,11 @@ TEST(IdentifyProbe, CheckFileExistsWantsANonEmptyFileWithAQuotableName)
     EXPECT_FALSE(checkFileExists(dir.path() + "/*.avi")) << "a star is no pattern";
     EXPECT_TRUE(checkFileExists(make("star*.avi", "x")));
     EXPECT_FALSE(checkFileExists(make("say \"hi\".avi", "x")));
+    // A chosen source is refused naming the character the tools cannot take.
+    EXPECT_EQ(sourceFileProblem(make("say \"hi\".avi", "x")), txt::NameHoldsQuote);
+    EXPECT_EQ(sourceFileProblem(make("two\nlines.avi", "x")), txt::NameHoldsLineBreak);
+    EXPECT_EQ(sourceFileProblem(make("carriage\rreturn.avi", "x")), txt::NameHoldsLineBreak);
+    EXPECT_EQ(sourceFileProblem(dir.path() + "/missing.avi"), txt::InvalidFileName);
     // Blanks at the ends belong to the name.
     EXPECT_TRUE(checkFileExists(make("trail.avi ", "x")));
     EXPECT_TRUE(checkFileExists(make(" lead.avi", "x")));

@@ -9,9 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +58,132 @@ TEST(RunRecord, TheRunsOwnNamesAlone)
     EXPECT_EQ(encodeflow::partPath(target), "/v/clip.mpg.mavrell-part");
     for (const char *other : {"/v/clip.mpg", "/v/.mavrell-part", "/v/clip.mavrell-part.mpg", "/v/clip.mpg.part"})
         EXPECT_FALSE(runrecord::isRunFileName(QString::fromLatin1(other))) << other;
+}
+
+// The names a run writes fit wherever the target's own name fits (255 bytes): a long
+// one is cut at a character's start and marked by the whole name, so that two long
+// targets sharing their beginning never share a run file; a short one is kept whole.
+TEST(RunRecord, RunFileNamesFitWhereTheTargetsFits)
+{
+    const QString folder = QStringLiteral("/v/");
+    const QString ending = QStringLiteral(".mavrell-video.vob");
+    const QString threeBytes = QString::fromUtf8("影");
+    struct Case {
+        const char *what;
+        QString name;
+        bool whole;  // the target's name is kept whole
+    } cases[] = {
+        {"a short name", "clip.vob", true},
+        {"just fits with the ending", QString(255 - 18 - 4, 'a') + ".vob", true},
+        {"one byte more", QString(255 - 18 - 3, 'a') + ".vob", false},
+        {"the longest name", QString(251, 'b') + ".vob", false},
+        {"letters of three bytes", threeBytes.repeated(83) + ".vob", false},
+    };
+    QSet<QString> seen;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(QFile::encodeName(c.name).size(), 255);
+        const QString path = runrecord::runFilePath(folder + c.name, ending);
+        const QString name = path.mid(folder.size());
+        EXPECT_TRUE(path.startsWith(folder));
+        EXPECT_TRUE(name.endsWith(ending));
+        EXPECT_LE(QFile::encodeName(name).size(), 255);
+        EXPECT_EQ(path == folder + c.name + ending, c.whole);
+        EXPECT_TRUE(runrecord::isRunFileName(path));
+        // Whole characters only: the name reads back as it was written.
+        EXPECT_EQ(QFile::decodeName(QFile::encodeName(name)), name);
+        EXPECT_FALSE(name.contains(QChar::ReplacementCharacter));
+        EXPECT_FALSE(seen.contains(path));
+        seen.insert(path);
+    }
+    // Two long names that differ only after the cut.
+    const QString common(250, 'c');
+    EXPECT_NE(runrecord::runFilePath(folder + common + "1.vob", ending),
+              runrecord::runFilePath(folder + common + "2.vob", ending));
+    EXPECT_EQ(encodeflow::partPath(folder + common + "1.vob"), runrecord::runFilePath(folder + common + "1.vob", ".mavrell-part"));
+}
+
+// The claim on a run's file: made or emptied when taken, held against every other
+// claim while it lives (flock locks each opening, so a second one in this process stands
+// for another copy), and free again once the claim is gone; the next start's clearing
+// leaves a held file alone, also when a note of a run that is gone names it.
+TEST(RunRecord, AClaimHoldsTheFileForItsRun)
+{
+    QTemporaryDir settings, targets;
+    const QString part = encodeflow::partPath(targets.filePath("x.avi"));
+    touch(part);
+    {
+        const runrecord::Claim mine(part);
+        ASSERT_EQ(mine.state(), runrecord::Claim::Claimed);
+        EXPECT_EQ(QFileInfo(part).size(), 0) << "what an earlier run left is no result of this one";
+        EXPECT_TRUE(runrecord::heldByLivingRun(part));
+        const runrecord::Claim theirs(part);
+        EXPECT_EQ(theirs.state(), runrecord::Claim::HeldByAnother);
+
+        const QString dead = "boot=" + firstLine(QStringLiteral("/proc/sys/kernel/random/boot_id")) + "\npid="
+                             + QString::number(endedPid()) + "\nstart=1\n";
+        writeNote(settings.filePath("Mavrell.3001.run"), dead + "file=" + part + "\n");
+        EXPECT_TRUE(runrecord::clearLeftovers(settings.path()).isEmpty());
+        EXPECT_TRUE(QFile::exists(part));
+    }
+    EXPECT_FALSE(runrecord::heldByLivingRun(part));
+    EXPECT_EQ(runrecord::Claim(part).state(), runrecord::Claim::Claimed);
+    // A file that is not the run's kind of file is never taken over.
+    const QString folder = encodeflow::partPath(targets.filePath("y.avi"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(runrecord::Claim(folder).state(), runrecord::Claim::Failed);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// Two users converting into one shared folder: another user's part can only be opened
+// to read, and its lock is seen through that opening. A held one refuses the claim, a
+// free one (its run is gone) is replaced, and one that cannot even be read is left alone
+// as held. Acting as another user needs the superuser.
+TEST(RunRecord, AnotherUsersPartInASharedFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs the superuser";
+    QTemporaryDir targets;
+    ASSERT_EQ(::chmod(QFile::encodeName(targets.path()).constData(), 0777), 0);
+    const QString part = encodeflow::partPath(targets.filePath("shared.avi"));
+    const auto asOther = [](const std::function<void()> &what) {
+        ASSERT_EQ(::setresuid(65534, 65534, 0), 0);
+        what();
+        ASSERT_EQ(::setresuid(0, 0, 0), 0);
+    };
+    struct Case {
+        const char *what;
+        mode_t mode;
+        bool held;  // the first user's run still holds it
+        runrecord::Claim::State state;
+        bool replaced;
+    } cases[] = {
+        {"a living run's part", 0644, true, runrecord::Claim::HeldByAnother, false},
+        {"left by a run that is gone", 0644, false, runrecord::Claim::Claimed, true},
+        {"one that cannot be read", 0600, false, runrecord::Claim::HeldByAnother, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(part);
+        std::optional<runrecord::Claim> firstUser;
+        if (c.held) {
+            firstUser.emplace(part);
+            ASSERT_EQ(firstUser->state(), runrecord::Claim::Claimed);
+        } else {
+            touch(part);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(part).constData(), c.mode), 0);
+        struct stat before{};
+        ASSERT_EQ(::stat(QFile::encodeName(part).constData(), &before), 0);
+        runrecord::Claim::State state = runrecord::Claim::Failed;
+        asOther([&] { state = runrecord::Claim(part).state(); });
+        EXPECT_EQ(state, c.state);
+        struct stat after{};
+        ASSERT_EQ(::stat(QFile::encodeName(part).constData(), &after), 0);
+        // Its owner tells (a new file may get the old one's inode number).
+        EXPECT_EQ(after.st_uid, c.replaced ? 65534u : before.st_uid);
+    }
+    QFile::remove(part);
 }
 
 TEST(RunRecord, NoteLivesAsLongAsTheRun)

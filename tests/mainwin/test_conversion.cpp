@@ -260,13 +260,15 @@ TEST_F(Conversion, NameEndingInABlankConvertsAndPlays)
 // (`-o "/.../out.avi" "x/clip.avi"` writes beside the folder): the folder dialog and
 // the save dialog refuse such a name and keep what they had, a stored folder gives way
 // to the home folder, and a target in such a folder, however it was named, is refused
-// at the encode button before any tool starts.
+// at the encode button before any tool starts. Each refusal names the character, a
+// double quote or a line break, that the tools cannot take.
 TEST_F(Conversion, FolderWithAQuoteIsRefusedBeforeAnyToolStarts)
 {
     const QString good = work.filePath("good");
     const QString split = work.filePath("clips/out.avi\" \"x");
     const QString quoted = work.filePath("clips/q\"dir");
-    for (const QString &d : {good, split, quoted})
+    const QString broken = work.filePath("clips/line\nbreak");
+    for (const QString &d : {good, split, quoted, broken})
         ASSERT_TRUE(QDir().mkpath(d));
 
     prompts.answerFile(good);
@@ -278,7 +280,7 @@ TEST_F(Conversion, FolderWithAQuoteIsRefusedBeforeAnyToolStarts)
         prompts.answerFile(bad);
         w->mnuTargetDefDir_Click(1);
         ASSERT_EQ(prompts.messages.size(), 1);
-        EXPECT_EQ(s(prompts.lastText()), s(lng[txt::InvalidFileName] + "\n\n" + bad + "/"));
+        EXPECT_EQ(s(prompts.lastText()), s(lng[txt::NameHoldsQuote] + "\n\n" + bad + "/"));
         EXPECT_EQ(s(w->mnuTargetDefDir1Tag), s(good + "/"));
         EXPECT_EQ(s(w->mnuTargetDefDir[1]->text()), s(lng[txt::AlwaysSaveIn] + good + "/"));
         EXPECT_TRUE(w->mnuTargetDefDir[1]->isChecked());
@@ -292,7 +294,7 @@ TEST_F(Conversion, FolderWithAQuoteIsRefusedBeforeAnyToolStarts)
     prompts.messages.clear();
     prompts.answerFile(split + "/mine.avi");
     w->mnuTargetFile_Click();
-    EXPECT_EQ(s(prompts.lastText()), s(lng[txt::InvalidFileName] + "\n\n" + split + "/mine.avi"));
+    EXPECT_EQ(s(prompts.lastText()), s(lng[txt::NameHoldsQuote] + "\n\n" + split + "/mine.avi"));
     EXPECT_EQ(s(w->lblOutput->text()), s(dst));
 
     // However a target came to lie there, nothing runs: every tool would log its start.
@@ -301,14 +303,15 @@ TEST_F(Conversion, FolderWithAQuoteIsRefusedBeforeAnyToolStarts)
         prog.fakeTool(n, "echo \"$0\" >> '" + QFile::encodeName(log) + "'\n");
     jobstate::jobSettings.markIn = 1;  // a marked start would run the key-frame probe first
     jobstate::jobSettings.markOut = 2;
-    for (const QString &bad : {split, quoted}) {
+    for (const QString &bad : {split, quoted, broken}) {
         SCOPED_TRACE(s(bad));
         w->lblOutput->setText(bad + "/mpeg4.avi");
         prompts.messages.clear();
         prompts.answer(Answer::Ok);
         w->cmdEncode_Click(0);
         ASSERT_EQ(prompts.messages.size(), 1);
-        EXPECT_EQ(s(prompts.lastText()), s(lng[txt::InvalidFileName] + "\n\n" + bad + "/mpeg4.avi"));
+        const int named = bad == broken ? txt::NameHoldsLineBreak : txt::NameHoldsQuote;
+        EXPECT_EQ(s(prompts.lastText()), s(lng[named] + "\n\n" + bad + "/mpeg4.avi"));
         EXPECT_TRUE(w->cmdInput->isEnabled());
         EXPECT_TRUE(w->cmdEncode[1]->isHidden());
     }

@@ -176,7 +176,8 @@ TEST_F(PlayerWindow, ANameWithADoubleQuoteNeverOpensAnotherFile)
     FrmPlayer &w = frmPlayer();
     w.playSingle(quoted);
     ASSERT_EQ(prompts.messages.size(), 1);
-    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("L010"))) << prompts.lastText().toStdString();
+    // Entry 328: the double quote is named.
+    EXPECT_TRUE(prompts.lastText().startsWith(QStringLiteral("L328"))) << prompts.lastText().toStdString();
     EXPECT_TRUE(prompts.lastText().contains(quoted));
     EXPECT_NE(w.player().FileName(), other);
     EXPECT_FALSE(mdlConsole::IsRunning());
