@@ -6,7 +6,7 @@
 # the tools the program started and the median extra time of a pair (the fixed cost of
 # the job), besides the means.
 #
-# The sources are AVI files with MP3 sound of about 30 MB and 2 GB, made here from one
+# The sources are AVI files with MP2 sound of about 30 MB and 2 GB, made here from one
 # clip repeated (tool 3's -stream_loop and a stream copy), so that the cost that grows
 # with the file shows against the one that does not. A large source is encoded over its
 # last 10 s only.
@@ -30,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 # 30 s of a moving picture at 640x360, a key frame each second: about 14 MB.
 ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=30 \
     -f lavfi -i sine=frequency=440:sample_rate=44100:duration=30 \
-    -c:v mpeg4 -b:v 8000k -g 25 -c:a libmp3lame -ac 2 "$work/clip.avi"
+    -c:v mpeg4 -b:v 8000k -g 25 -c:a mp2 -b:a 192k -ac 2 "$work/clip.avi"
 for size in $sizes; do
     case $size in
         30M) loops=1 ;;     # 60 s, 27 MB

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace conversiontest;
 
@@ -58,7 +59,7 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
     const int pairs = qEnvironmentVariableIntValue("MAVRELL_BENCH_PAIRS");
     if (pairs <= 0)
         GTEST_SKIP() << "run by bench/bench_job.sh";
-    // The source: MAVRELL_BENCH_SOURCE (an AVI with MP3 sound and a key frame each second;
+    // The source: MAVRELL_BENCH_SOURCE (an AVI with a key frame each second;
     // targets are written beside it), else a clip of 20 s at 640x480 made here.
     QString big = qEnvironmentVariable("MAVRELL_BENCH_SOURCE");
     if (big.isEmpty()) {
@@ -123,6 +124,13 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
                 prompts.answer(Answer::Ok);  // overwrite the last run's target
             prompts.answer(Answer::Ok);      // start confirmation
             prompts.answer(Answer::Cancel);  // do not play the result
+            // What the last run wrote reaches the disk before the next is timed, and the
+            // pairs take turns at going first: neither side pays for the other's writing.
+            const bool bareFirst = i % 2 == 1 && !w->lastEncode.command.isEmpty();
+            ::sync();
+            const qint64 bareBefore = bareFirst ? runBare(w->lastEncode.command) : 0;
+            if (bareFirst)
+                ::sync();
             toolprocesses::clearStarts();
             QElapsedTimer t;
             t.start();
@@ -130,7 +138,9 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
             const qint64 through = t.elapsed();
             starts = toolprocesses::startsSoFar();
             ASSERT_EQ(w->lastEncode.outcome, encodeflow::Outcome::Succeeded) << s(prompts.lastText());
-            const qint64 bare = runBare(w->lastEncode.command);
+            if (!bareFirst)
+                ::sync();
+            const qint64 bare = bareFirst ? bareBefore : runBare(w->lastEncode.command);
             QElapsedTimer c;
             c.start();
             resultcheck::checkTarget(w->lblOutput->text(), QString(),
