@@ -37,6 +37,36 @@ ReadEnd readUntilEnd(toolprocesses::ToolProcess &tool, const ReadLimits &limits,
     }
 }
 
+void LineSplitter::hand(QStringView line)
+{
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    onLine_(line);
+}
+
+void LineSplitter::feed(QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype end = text.indexOf(QLatin1Char('\n')); end >= 0; end = text.indexOf(QLatin1Char('\n'), from)) {
+        if (pending_.isEmpty()) {
+            hand(text.mid(from, end - from));
+        } else {
+            pending_ += text.mid(from, end - from);
+            hand(pending_);
+            pending_.clear();
+        }
+        from = end + 1;
+    }
+    pending_ += text.mid(from);
+}
+
+void LineSplitter::finish()
+{
+    if (!pending_.isEmpty())
+        hand(pending_);
+    pending_.clear();
+}
+
 RunResult RunTool(const QString &cmdLine, const RunLimits &limits)
 {
     RunResult result;
@@ -53,18 +83,26 @@ RunResult RunTool(const QString &cmdLine, const RunLimits &limits)
     if (result.started) {
         // A quit signal ends the tool in the round it arrives in, as it ends the encoder.
         const auto stopHere = [&limits] { return quitsignals::requested() || (limits.cancelled && limits.cancelled()); };
-        const ReadEnd end = readUntilEnd(
-            tool, ReadLimits{limits.roundMs, limits.silenceMs},
-            [&result](const QString &text) { result.output += text; }, stopHere);
+        // Lines handed on as they come, or the whole text kept.
+        LineSplitter lines(limits.onLine);
+        const auto take = [&](const QString &text) {
+            if (limits.onLine)
+                lines.feed(text);
+            else
+                result.output += text;
+        };
+        const ReadEnd end = readUntilEnd(tool, ReadLimits{limits.roundMs, limits.silenceMs}, take, stopHere);
         result.stalled = end == ReadEnd::Stalled;
         result.cancelled = end == ReadEnd::Stopped;
         // What the tool printed as it ended (or before we end it) is kept.
-        result.output += tool.drain();
+        take(tool.drain());
         if (tool.isRunning()) {
             tool.stop();
-            result.output += tool.drain();
+            take(tool.drain());
             QCoreApplication::processEvents();
         }
+        if (limits.onLine)
+            lines.finish();
         result.exitCode = tool.exitCode();
         result.crashed = tool.crashed();
     }

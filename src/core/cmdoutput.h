@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <functional>
 
 namespace toolprocesses {
@@ -54,6 +55,25 @@ struct RunLimits {
     bool mirror = true;                    // in developer mode, mirror command and output
     // Asked after every round's events: true ends the run there (the tool is stopped).
     std::function<bool()> cancelled;
+    // When set, every line the tool prints is handed to it as it arrives (without its
+    // line end), the last one too when no line end follows it, and the output is not
+    // kept: RunResult::output stays empty, and what is held at a time is one round's text.
+    std::function<void(QStringView line)> onLine;
+};
+
+// Cuts text handed on in pieces into lines: a line split between two pieces is held
+// until its end arrives. Line ends are "\n" or "\r\n".
+class LineSplitter {
+public:
+    explicit LineSplitter(std::function<void(QStringView)> onLine) : onLine_(std::move(onLine)) {}
+    void feed(QStringView text);
+    // Hands on what follows the last line end (nothing when nothing does).
+    void finish();
+
+private:
+    void hand(QStringView line);
+    std::function<void(QStringView)> onLine_;
+    QString pending_;
 };
 
 struct RunResult {

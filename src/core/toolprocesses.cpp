@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -46,6 +47,22 @@ QStringList splitToolCommand(const QString &cmdLine)
         return {text};
     return args;
 }
+
+namespace {
+
+std::mutex &startsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QMap<QString, int> &startCounts()
+{
+    static QMap<QString, int> counts;
+    return counts;
+}
+
+} // namespace
 
 void prepareChild(QProcess &process)
 {
@@ -126,7 +143,23 @@ bool ToolProcess::start(const QString &cmdLine, bool withInput)
     }
     started_ = true;
     pid_ = process_->processId();
+    {
+        const std::lock_guard<std::mutex> lock(startsMutex());
+        ++startCounts()[QFileInfo(program).fileName()];
+    }
     return true;
+}
+
+QMap<QString, int> startsSoFar()
+{
+    const std::lock_guard<std::mutex> lock(startsMutex());
+    return startCounts();
+}
+
+void clearStarts()
+{
+    const std::lock_guard<std::mutex> lock(startsMutex());
+    startCounts().clear();
 }
 
 QString ToolProcess::decode(const QByteArray &bytes)

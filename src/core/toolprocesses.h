@@ -28,6 +28,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringDecoder>
@@ -110,6 +111,11 @@ private:
     bool readFailed_ = false;
     qint64 pid_ = 0;
 };
+
+// The tools ToolProcess started so far, by their program's file name, and the clearing of
+// that tally: what bench/ counts for each job.
+QMap<QString, int> startsSoFar();
+void clearStarts();
 
 // The argument 0 of process pid as the kernel holds it ("" when it cannot be read).
 QString processArgv0(qint64 pid);

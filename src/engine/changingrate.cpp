@@ -3,6 +3,7 @@
 #include "core/cmdoutput.h"
 #include "core/numbertext.h"
 #include "core/toolpaths.h"
+#include "engine/aviindex.h"
 #include "engine/resultcheck.h"
 #include "engine/runrecord.h"
 
@@ -67,6 +68,11 @@ bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source)
 {
     if (source.srcDemuxer != QLatin1String("avi") || !source.hasPicture() || !mdlMavrell::Quotable(file))
         return false;
+    // The index lists every chunk with its size: the empty ones are the skipped frames.
+    const aviindex::PictureChunks index = aviindex::read(file);
+    if (index.indexed)
+        return !index.raw && index.empty > 1;
+    // A file without a usable index: the prober counts the packets it reads.
     const QString prober = resultcheck::proberPath();
     if (prober.isEmpty() || !mdlMavrell::Quotable(prober))
         return false;

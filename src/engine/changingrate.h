@@ -37,8 +37,10 @@ QString readerPiece(const jobrecords::SourceInfo &source);
 // An uncompressed picture is left as it is read now: the encoder reads none from a MOV.
 bool skippedFromCounts(const QString &output);
 
-// Asks the prober about an AVI source with a picture; false for every other source and
-// when the prober says nothing.
+// An AVI source with a picture: true when its index lists more than one empty chunk of the
+// picture (the one tool 3 writes is no skipped run), an uncompressed picture excepted. Only
+// a file without a usable index is read by the prober, which counts its packets. False for
+// every other source and when nothing can tell.
 bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source);
 
 // The MOV copy that a job whose picture is encoded again reads instead of such a source,

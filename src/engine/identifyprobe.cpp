@@ -235,6 +235,15 @@ bool checkPluginFile(const QString &toolPath)
     return false;
 }
 
+AnalyseOptions optionsForKind(AnalyseOptions options, const TargetKind *kind)
+{
+    if (kind) {
+        options.encodesPicture = !kind->copiesPicture && kind->resultPicture;
+        options.movesLateSound = !kind->copyJob && !kind->soundTarget;
+    }
+    return options;
+}
+
 QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const AnalyseOptions &options,
                       bool *decodes)
 {
@@ -285,7 +294,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             if (held > 0)
                 facts.srcLength = held;
         }
-        if (facts.hasPicture() && facts.hasSound())
+        if (facts.hasPicture() && facts.hasSound() && (packets.readable || options.movesLateSound))
             facts.srcSoundLate = soundLate(packets.readable ? packets : firstPackets(file));
         if (facts.srcDemuxer == QLatin1String("gif")) {
             const QString counted = cmdoutput::GetCmdOutput(gifCountCommand(tool1, file));
@@ -309,7 +318,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     finishFacts(facts);
     into = facts;  // the record, without what the reader saw besides
     into.srcVariableRate = changingrate::asks(into) && changingrate::readFromTool3Info(described.text());
-    into.srcSkippedFrames = changingrate::probeSkipped(file, into);
+    into.srcSkippedFrames = options.encodesPicture && changingrate::probeSkipped(file, into);
     if (decodes)
         *decodes = md5.isEmpty() || sourcecheck::sourceDecodes(into, out, QFileInfo(md5).size() > 0);
 

@@ -6,6 +6,7 @@
 
 #include "core/jobrecords.h"
 #include "engine/resultcheck.h"
+#include "engine/targetkinds.h"
 
 #include <QString>
 #include <functional>
@@ -103,7 +104,16 @@ struct AnalyseOptions {
     // Called with true once the tool is found and the probe starts, and with false
     // when it ends: the main window shows and hides its busy note.
     std::function<void(bool)> busy;
+    // What the job does with the source decides what is worth asking. A job that copies
+    // the picture never reads it from a MOV copy: skipped frames are not looked for. The
+    // copy jobs and the sound targets never move a late sound: the first packets are not
+    // read for it (a program stream's packets, read for its length, still tell it).
+    bool encodesPicture = true;
+    bool movesLateSound = true;
 };
+
+// The options of a probe for a job of this kind (nullptr: every question is asked).
+AnalyseOptions optionsForKind(AnalyseOptions options, const TargetKind *kind);
 
 // Probes file into `into`. Returns gifResult(), or "" (also when tool 1 is missing:
 // txt::ToolFilesMissing is shown and `into` stays as it was).

@@ -198,7 +198,7 @@ JobPlan planJob(const TargetChoice &choice, const QString &sourcePath, const Pla
     job.targetIsAudio = choice.audioTarget;
 
     bool decodes = false;
-    plan.gifResult = analyseSource(sourcePath, source, settings.analyse, &decodes);
+    plan.gifResult = analyseSource(sourcePath, source, optionsForKind(settings.analyse, targetKindOf(job)), &decodes);
     // A file the tools only seem to know (no stream, or nothing decodes from its start)
     // would convert to an empty result: it is refused here, and nothing of it is kept.
     if (!decodes) {

@@ -33,26 +33,6 @@ QString filled(int entry, double a, double b)
     return text;
 }
 
-// The key=value fields of one compact line ("packet|stream_index=0|pts_time=1.2|...").
-QHash<QString, QString> fieldsOf(const QString &line)
-{
-    QHash<QString, QString> f;
-    const QStringList parts = line.split(QLatin1Char('|'));
-    for (int i = 1; i < parts.size(); ++i) {
-        const int eq = int(parts[i].indexOf(QLatin1Char('=')));
-        if (eq > 0)
-            f.insert(parts[i].left(eq), parts[i].mid(eq + 1).trimmed());
-    }
-    return f;
-}
-
-bool number(const QString &text, double &out)
-{
-    bool ok = false;
-    out = text.toDouble(&ok);
-    return ok && std::isfinite(out);
-}
-
 // Packets of one reading in file order. A time more than a second before the piece's
 // last one is no reordered frame but a new start of the clock.
 void widen(Span &s, double from, double to)
@@ -123,141 +103,177 @@ QString probeCommand(const QString &prober, const QString &path, double headSeco
     QString cmd = prober
                   + QStringLiteral(" -v error -show_entries stream=index,codec_type,codec_name,width,height,sample_aspect_ratio:"
                                    "packet=stream_index,pts_time,dts_time,duration_time,pos:format=format_name -of compact");
-    if (headSeconds > 0)
+    if (headSeconds > 0 && tailFrom > 0)
+        cmd += QStringLiteral(" -read_intervals ") + numbertext::fixed(std::floor(tailFrom), 0) + QStringLiteral("%+")
+               + numbertext::fixed(std::ceil(headSeconds), 0);
+    else if (headSeconds > 0)
         cmd += QStringLiteral(" -read_intervals %+") + numbertext::fixed(headSeconds, 0);
     else if (tailFrom > 0)
         cmd += QStringLiteral(" -read_intervals ") + numbertext::fixed(std::floor(tailFrom), 0) + QLatin1Char('%');
     return cmd + QLatin1Char(' ') + Quoted(path);
 }
 
-Spans readSpans(const QString &output)
+namespace {
+
+// The value of key in one compact line ("packet|stream_index=0|pts_time=1.2|..."), without
+// the blanks around it; empty when the line has no such field.
+QStringView fieldOf(QStringView line, QLatin1String key)
 {
-    Spans r;
-    const QStringList lines = output.split(QLatin1Char('\n'));
-    // The prober prints the packets before the streams: the stream lines first.
-    QHash<QString, Span *> spanOf;  // stream index -> the span it counts for
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1String("stream|"))) {
-            const auto f = fieldsOf(line);
-            const QString type = f.value(QStringLiteral("codec_type"));
-            const QString codec = f.value(QStringLiteral("codec_name"));
-            r.readable = true;
-            // A stream of a codec the prober does not know decodes for nobody.
-            if (codec.isEmpty() || codec == QLatin1String("unknown"))
-                continue;
-            // Only the first stream of each kind counts.
-            if (type == QLatin1String("video") && r.videoCodec.isEmpty()) {
-                r.videoCodec = f.value(QStringLiteral("codec_name"));
-                spanOf.insert(f.value(QStringLiteral("index")), &r.video);
-            } else if (type == QLatin1String("audio") && r.audioCodec.isEmpty()) {
-                r.audioCodec = f.value(QStringLiteral("codec_name"));
-                spanOf.insert(f.value(QStringLiteral("index")), &r.audio);
-            }
-        } else if (line.startsWith(QLatin1String("format|"))) {
-            r.format = fieldsOf(line).value(QStringLiteral("format_name"));
-            r.readable = true;
-        }
+    qsizetype at = line.indexOf(QLatin1Char('|'));
+    while (at >= 0) {
+        const qsizetype next = line.indexOf(QLatin1Char('|'), at + 1);
+        const QStringView part = line.mid(at + 1, next < 0 ? -1 : next - at - 1);
+        if (part.size() > key.size() && part.startsWith(key) && part[key.size()] == QLatin1Char('='))
+            return part.mid(key.size() + 1).trimmed();
+        at = next;
     }
-    for (const QString &raw : lines) {
-        if (!raw.startsWith(QLatin1String("packet|")))
-            continue;
-        const auto f = fieldsOf(raw.trimmed());
-        Span *span = spanOf.value(f.value(QStringLiteral("stream_index")));
-        double t = 0, d = 0;
-        if (!span || (!number(f.value(QStringLiteral("pts_time")), t) && !number(f.value(QStringLiteral("dts_time")), t)))
-            continue;
-        if (!number(f.value(QStringLiteral("duration_time")), d) || d < 0)
-            d = 0;
-        widen(*span, t, t + d);
-    }
-    r.fileOrderGap = fileOrderDistance(output);
-    r.pictureShape = displayShape(output);
-    return r;
+    return {};
 }
 
-double displayShape(const QString &output)
+bool number(QStringView text, double &out)
 {
-    for (const QString &raw : output.split(QLatin1Char('\n'))) {
-        if (!raw.startsWith(QLatin1String("stream|")))
-            continue;
-        const auto f = fieldsOf(raw.trimmed());
-        const QString codec = f.value(QStringLiteral("codec_name"));
-        if (f.value(QStringLiteral("codec_type")) != QLatin1String("video") || codec.isEmpty()
-            || codec == QLatin1String("unknown"))
-            continue;
-        double w = 0, h = 0, num = 0, den = 0;
-        if (!number(f.value(QStringLiteral("width")), w) || !number(f.value(QStringLiteral("height")), h) || w <= 0
-            || h <= 0)
-            return 0;
-        const QStringList sar = f.value(QStringLiteral("sample_aspect_ratio")).split(QLatin1Char(':'));
-        double pixel = 1;
-        if (sar.size() == 2 && number(sar[0], num) && number(sar[1], den) && num > 0 && den > 0)
-            pixel = num / den;
-        return w * pixel / h;
-    }
-    return 0;
+    bool ok = false;
+    out = text.toDouble(&ok);
+    return ok && std::isfinite(out);
 }
 
-double fileOrderDistance(const QString &output)
+// A stream of a codec the prober does not know decodes for nobody.
+bool knownCodec(QStringView codec) { return !codec.isEmpty() && codec != QLatin1String("unknown"); }
+
+// The shape a picture stream's line says: its width times its pixels' shape over its height.
+double shapeOf(QStringView line)
 {
-    const QStringList lines = output.split(QLatin1Char('\n'));
-    // The first video and the first audio stream of a known codec, as the spans count them.
-    QString videoIndex, audioIndex;
-    for (const QString &raw : lines) {
-        if (!raw.startsWith(QLatin1String("stream|")))
-            continue;
-        const auto f = fieldsOf(raw.trimmed());
-        const QString codec = f.value(QStringLiteral("codec_name"));
-        if (codec.isEmpty() || codec == QLatin1String("unknown"))
-            continue;
-        const QString type = f.value(QStringLiteral("codec_type"));
-        if (type == QLatin1String("video") && videoIndex.isEmpty())
-            videoIndex = f.value(QStringLiteral("index"));
-        else if (type == QLatin1String("audio") && audioIndex.isEmpty())
-            audioIndex = f.value(QStringLiteral("index"));
-    }
-    if (videoIndex.isEmpty() || audioIndex.isEmpty())
+    double w = 0, h = 0, num = 0, den = 0;
+    if (!number(fieldOf(line, QLatin1String("width")), w) || !number(fieldOf(line, QLatin1String("height")), h)
+        || w <= 0 || h <= 0)
         return 0;
+    const QStringView sar = fieldOf(line, QLatin1String("sample_aspect_ratio"));
+    const qsizetype colon = sar.indexOf(QLatin1Char(':'));
+    double pixel = 1;
+    if (colon > 0 && number(sar.left(colon), num) && number(sar.mid(colon + 1), den) && num > 0 && den > 0)
+        pixel = num / den;
+    return w * pixel / h;
+}
 
-    struct Packet {
-        double pos, time;
-        bool video;
-    };
-    QList<Packet> packets;
-    for (const QString &raw : lines) {
-        if (!raw.startsWith(QLatin1String("packet|")))
-            continue;
-        const auto f = fieldsOf(raw.trimmed());
-        const QString index = f.value(QStringLiteral("stream_index"));
-        double pos = 0, t = 0;
-        if ((index != videoIndex && index != audioIndex) || !number(f.value(QStringLiteral("pos")), pos) || pos < 0
-            || (!number(f.value(QStringLiteral("pts_time")), t) && !number(f.value(QStringLiteral("dts_time")), t)))
-            continue;
-        packets.append({pos, t, index == videoIndex});
+// The streams the file order is measured between: a few are enough (picture, sound, and
+// what else the file carries early on).
+constexpr std::size_t orderedStreams = 8;
+
+} // namespace
+
+void SpansReader::line(QStringView raw)
+{
+    const QStringView line = raw.trimmed();
+    if (line.startsWith(QLatin1String("packet|"))) {
+        bool ok = false;
+        const int index = fieldOf(line, QLatin1String("stream_index")).toInt(&ok);
+        double t = 0, d = 0, pos = 0;
+        if (!ok || (!number(fieldOf(line, QLatin1String("pts_time")), t)
+                    && !number(fieldOf(line, QLatin1String("dts_time")), t)))
+            return;
+        if (!number(fieldOf(line, QLatin1String("duration_time")), d) || d < 0)
+            d = 0;
+        widen(spanOf_[index], t, t + d);
+        // Packets without a position are left out of the file order.
+        if (!number(fieldOf(line, QLatin1String("pos")), pos) || pos < 0)
+            return;
+        if (!reached_.count(index) && reached_.size() >= orderedStreams)
+            return;
+        pending_.push_back({pos, t, seq_++, index});
+        const auto later = [](const Packet &a, const Packet &b) { return a.pos > b.pos || (a.pos == b.pos && a.seq > b.seq); };
+        std::push_heap(pending_.begin(), pending_.end(), later);
+        if (qsizetype(pending_.size()) > fileOrderWindow) {
+            std::pop_heap(pending_.begin(), pending_.end(), later);
+            putInOrder(pending_.back());
+            pending_.pop_back();
+        }
+        reached_.try_emplace(index);
+    } else if (line.startsWith(QLatin1String("stream|"))) {
+        r_.readable = true;
+        const QStringView codec = fieldOf(line, QLatin1String("codec_name"));
+        if (!knownCodec(codec))
+            return;
+        // Only the first stream of each kind counts.
+        const QStringView type = fieldOf(line, QLatin1String("codec_type"));
+        if (type == QLatin1String("video") && r_.videoCodec.isEmpty()) {
+            r_.videoCodec = codec.toString();
+            videoIndex_ = fieldOf(line, QLatin1String("index")).toString();
+            r_.pictureShape = shapeOf(line);
+        } else if (type == QLatin1String("audio") && r_.audioCodec.isEmpty()) {
+            r_.audioCodec = codec.toString();
+            audioIndex_ = fieldOf(line, QLatin1String("index")).toString();
+        }
+    } else if (line.startsWith(QLatin1String("format|"))) {
+        r_.format = fieldOf(line, QLatin1String("format_name")).toString();
+        r_.readable = true;
     }
-    std::stable_sort(packets.begin(), packets.end(), [](const Packet &a, const Packet &b) { return a.pos < b.pos; });
+}
 
-    // The latest moment each stream has reached so far in the file. A packet is late by
-    // what the other stream reached before it; a stream that ended earlier, or the
-    // times of an earlier window, reach less and count for nothing.
-    struct Reached {
-        bool seen = false;
-        double time = 0;
-    } picture, sound;
-    double worst = 0;
-    for (const Packet &p : packets) {
-        Reached &own = p.video ? picture : sound;
-        const Reached &other = p.video ? sound : picture;
+void SpansReader::putInOrder(const Packet &p)
+{
+    // The latest moment each stream has reached so far in the file, for each pair of
+    // streams. A packet is late by what the other stream reached before it; a stream that
+    // ended earlier, or the times of an earlier window, reach less and count for nothing.
+    Reached &alone = reached_[p.stream];
+    for (const auto &[other, otherAlone] : reached_) {
+        if (other == p.stream)
+            continue;
+        const auto key = std::minmax(p.stream, other);
+        auto [it, fresh] = pairs_.try_emplace({key.first, key.second});
+        Pair &pair = it->second;
+        Reached &own = p.stream == key.first ? pair.low : pair.high;
+        Reached &theirs = p.stream == key.first ? pair.high : pair.low;
+        if (fresh) {
+            // Until now only the other stream's own new starts of the clock touched it.
+            own = alone;
+            theirs = otherAlone;
+        }
         if (own.seen && p.time < own.time - 1.0)
-            picture = sound = Reached();  // a new start of the clock
-        if (other.seen)
-            worst = std::max(worst, other.time - p.time);
+            own = theirs = Reached();  // a new start of the clock
+        if (theirs.seen)
+            pair.worst = std::max(pair.worst, theirs.time - p.time);
         own.time = own.seen ? std::max(own.time, p.time) : p.time;
         own.seen = true;
     }
-    return worst;
+    alone.time = alone.seen && p.time >= alone.time - 1.0 ? std::max(alone.time, p.time) : p.time;
+    alone.seen = true;
 }
+
+Spans SpansReader::finish()
+{
+    const auto later = [](const Packet &a, const Packet &b) { return a.pos > b.pos || (a.pos == b.pos && a.seq > b.seq); };
+    while (!pending_.empty()) {
+        std::pop_heap(pending_.begin(), pending_.end(), later);
+        putInOrder(pending_.back());
+        pending_.pop_back();
+    }
+    Spans r = r_;
+    bool pictureKnown = false, soundKnown = false;
+    const int video = videoIndex_.toInt(&pictureKnown);
+    const int audio = audioIndex_.toInt(&soundKnown);
+    if (pictureKnown && spanOf_.count(video))
+        r.video = spanOf_.at(video);
+    if (soundKnown && spanOf_.count(audio))
+        r.audio = spanOf_.at(audio);
+    if (pictureKnown && soundKnown) {
+        const auto key = std::minmax(video, audio);
+        const auto it = pairs_.find({key.first, key.second});
+        r.fileOrderGap = it == pairs_.end() ? 0 : it->second.worst;
+    }
+    return r;
+}
+
+Spans readSpans(const QString &output)
+{
+    SpansReader reader;
+    for (const QStringView line : QStringView(output).split(QLatin1Char('\n')))
+        reader.line(line);
+    return reader.finish();
+}
+
+double displayShape(const QString &output) { return readSpans(output).pictureShape; }
+
+double fileOrderDistance(const QString &output) { return readSpans(output).fileOrderGap; }
 
 Spans joinReadings(const Spans &head, const Spans &tail)
 {
@@ -315,13 +331,19 @@ bool windowsHoldEveryStream(const Spans &spans, double headSeconds, double tailF
     return true;
 }
 
-Spans probeSpans(const QString &prober, const QString &path, double expectedLength)
+Spans readProbe(const QString &command)
 {
+    SpansReader reader;
     cmdoutput::RunLimits limits;
     limits.mirror = false;
-    auto read = [&](double head, double tailFrom) {
-        return readSpans(cmdoutput::RunTool(probeCommand(prober, path, head, tailFrom), limits).output);
-    };
+    limits.onLine = [&reader](QStringView line) { reader.line(line); };
+    cmdoutput::RunTool(command, limits);
+    return reader.finish();
+}
+
+Spans probeSpans(const QString &prober, const QString &path, double expectedLength)
+{
+    auto read = [&](double head, double tailFrom) { return readProbe(probeCommand(prober, path, head, tailFrom)); };
     // The end window grows until every stream shows up in both windows. In an MPEG program
     // stream a stream's last packets can lie far before the other's in the file, so a
     // seek near the end finds none of them; only then is more of the file read.
@@ -329,7 +351,7 @@ Spans probeSpans(const QString &prober, const QString &path, double expectedLeng
     // the first window again (the seek lands on a key frame far before the seek time), and
     // the first window reads on to the end when the packets carry no pts.
     double head = 5, tail = 10;
-    while (expectedLength > head + tail + 5) {
+    while (expectedLength > wholeReadUpTo && expectedLength > head + tail + 5) {
         const double tailFrom = expectedLength - tail;
         const Spans first = read(head, 0);
         if (!first.readable)
@@ -482,9 +504,13 @@ Verdict judge(const Spans &result, const Expectation &e)
 
 Expectation sourceExpectation(Expectation e, const Spans &src, double from, double to)
 {
+    return sourceExpectation(e, src, from, to, firstPacket(src));
+}
+
+Expectation sourceExpectation(Expectation e, const Spans &src, double from, double to, double origin)
+{
     if (!src.readable || (!src.video.present && !src.audio.present))
         return e;
-    const double origin = firstPacket(src);
     from += origin;
     to = to < 0 ? std::numeric_limits<double>::infinity() : to + origin;
     // All of a stream when the job takes all of it (its pieces summed), else what lies in the range.
@@ -511,7 +537,27 @@ Expectation expectedStreams(const jobrecords::SourceInfo &source, const jobrecor
     e.inFileOrder = kind && !kind->soundTarget && engine::copyContainer(job.targetExt) == QLatin1String("mpegps");
     if (e.picture)
         e.pictureShape = pictureshape::shapeFor(source, job).aspect;
+    // A sound that starts late in the source, as the probe measured it, may start as late
+    // in a job from the source's start: the source need not be read again to learn that.
+    if (e.picture && e.sound && source.srcSoundLate > 0 && (job.markIn <= 0 || (kind && kind->repair)))
+        e.sourceStartGap = -double(source.srcSoundLate);
     return e;
+}
+
+SourceRange sourceRange(const QString &prober, const QString &path, double from, double length)
+{
+    SourceRange r;
+    // The source's first moment: the range counts from it, a seek from the file's own 0.
+    const Spans first = readProbe(probeCommand(prober, path, originWindow));
+    if (!first.readable || (!first.video.present && !first.audio.present)) {
+        r.spans = first;
+        return r;
+    }
+    r.origin = firstPacket(first);
+    const double start = std::max(0.0, r.origin + from - rangeMargin);
+    r.spans = start > 0 ? readProbe(probeCommand(prober, path, r.origin + from + length + rangeMargin - start, start))
+                        : readProbe(probeCommand(prober, path, r.origin + from + length + rangeMargin));
+    return r;
 }
 
 Verdict checkTarget(const QString &target, const QString &source, const Expectation &e, double sourceFrom,
@@ -530,11 +576,16 @@ Verdict checkTarget(const QString &target, const QString &source, const Expectat
     if (v.ok || !result.readable || source.isEmpty())
         return v;
     // Measure the source over the job's stretch: what it holds itself (streams that do
-    // not line up, more than its header says) is what the job is to give.
-    // The whole source is read: its times may start again (files joined end to end), and
-    // the windows of a long file would miss that.
-    const Spans src = probeSpans(prober, source, 0);
-    return judge(result, sourceExpectation(e, src, wholeSource ? 0 : sourceFrom, wholeSource ? -1 : sourceFrom + length));
+    // not line up, more than its header says) is what the job is to give. A job of the
+    // whole source reads it as the result was read, in windows that grow until they show
+    // every stream's first and last moment (the whole file where its clock starts again:
+    // files joined end to end); a job of a range reads the source there only.
+    if (wholeSource) {
+        const Spans src = probeSpans(prober, source, length);
+        return judge(result, sourceExpectation(e, src, 0, -1));
+    }
+    const SourceRange range = sourceRange(prober, source, sourceFrom, length);
+    return judge(result, sourceExpectation(e, range.spans, sourceFrom, sourceFrom + length, range.origin));
 }
 
 } // namespace resultcheck

@@ -10,6 +10,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <map>
+#include <vector>
 
 namespace resultcheck {
 
@@ -53,8 +56,49 @@ QString proberPath();
 QStringList proberPlaces();
 // The prober's command for path: every packet; with headSeconds > 0 only those of the
 // file's first headSeconds; with tailFrom > 0 only those from tailFrom (seconds of the
-// file) to its end.
+// file) to its end; with both, those of headSeconds from tailFrom.
 QString probeCommand(const QString &prober, const QString &path, double headSeconds = 0, double tailFrom = 0);
+// Reads the prober's compact output line by line as it arrives, keeping only what the
+// spans need: a span for each stream index (the prober names the streams after their
+// packets), and for fileOrderDistance the last packets not yet put in the order of their
+// byte positions, at most fileOrderWindow of them. What it keeps does not grow with the
+// file. A reader within one demuxer's reading sees the positions in order (a program
+// stream's) or nearly so; packets handed on further out of order than the window count
+// from where the window puts them, which still shows such a file far out of order.
+class SpansReader {
+public:
+    static constexpr qsizetype fileOrderWindow = 4096;
+    // One line of the output, with or without its line end.
+    void line(QStringView line);
+    // The spans of all lines read.
+    Spans finish();
+    // The packets held at this moment to be put in file order.
+    qsizetype heldPackets() const { return qsizetype(pending_.size()); }
+
+private:
+    struct Packet {
+        double pos, time;
+        qint64 seq;  // arrival, for equal positions
+        int stream;
+    };
+    struct Reached {
+        bool seen = false;
+        double time = 0;
+    };
+    struct Pair {
+        Reached low, high;  // the stream of the lower index, of the higher
+        double worst = 0;
+    };
+    void putInOrder(const Packet &p);
+    Spans r_;
+    QString videoIndex_, audioIndex_;
+    std::map<int, Span> spanOf_;
+    std::vector<Packet> pending_;  // a heap on position
+    qint64 seq_ = 0;
+    std::map<int, Reached> reached_;
+    std::map<std::pair<int, int>, Pair> pairs_;
+};
+
 // Reads the prober's compact output (stream and packet lines) of one reading in file order.
 Spans readSpans(const QString &output);
 // How far picture and sound lie apart in the file: the most seconds by which the packets
@@ -88,6 +132,23 @@ bool windowsHoldEveryStream(const Spans &spans, double headSeconds, double tailF
 // read further. A window whose clock starts again is no measure of what lies between
 // the windows: the file is then read whole, where pieces of a joined file add up.
 Spans probeSpans(const QString &prober, const QString &path, double expectedLength = 0);
+// A file of up to this many seconds is read in one reading: one prober run over its
+// packets costs less than two over windows.
+constexpr double wholeReadUpTo = 60;
+// Runs the prober's command and reads its output as it comes (SpansReader).
+Spans readProbe(const QString &command);
+
+// What a source holds over a job's range: its first moment (from a reading of its first
+// originWindow seconds) and its packets from rangeMargin before the range to rangeMargin
+// after it, where a stream that lies behind the other in the file has its packets too.
+struct SourceRange {
+    Spans spans;
+    double origin = 0;  // the time of the source's first packet
+};
+constexpr double originWindow = 2;
+constexpr double rangeMargin = 5;
+// The range [from, from + length] seconds from the source's first packet.
+SourceRange sourceRange(const QString &prober, const QString &path, double from, double length);
 
 // What the job promises.
 struct Expectation {
@@ -151,16 +212,21 @@ Verdict judge(const Spans &result, const Expectation &expected);
 // The expectation with what the source's spans hold over [from, to] seconds from the
 // source's first packet (to < 0: to its end).
 Expectation sourceExpectation(Expectation e, const Spans &source, double from, double to);
+// The same, with from and to counted from origin (the source's first packet, read apart).
+Expectation sourceExpectation(Expectation e, const Spans &source, double from, double to, double origin);
 
 // What a finished job's target must hold: a picture when its kind's result holds one
 // and the source has one, a sound when the source has one and the options keep it ("-nosound"
 // leaves it out), `length` seconds long; an MPEG program stream in file order; the
-// picture of the shape the job gives it.
+// picture of the shape the job gives it; from the source's start, picture and sound as far
+// apart at their start as the probe found them (SourceInfo::srcSoundLate).
 Expectation expectedStreams(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, double length);
 
-// The check of a finished job's target against what it must hold. When the verdict is a failure the source is probed too, wholly (wholeSource) or over
-// [sourceFrom, sourceFrom + expected.length], so that what the source holds itself is not taken
-// for the encoder's fault. Without a prober it fails, naming the prober's path.
+// The check of a finished job's target against what it must hold. When the verdict is a
+// failure the source is probed too, wholly (wholeSource, in windows as the result is) or
+// over [sourceFrom, sourceFrom + expected.length] only, so that what the source holds
+// itself is not taken for the encoder's fault. Without a prober it fails, naming the
+// prober's path.
 Verdict checkTarget(const QString &target, const QString &source, const Expectation &expected, double sourceFrom,
                     bool wholeSource = false);
 

@@ -26,8 +26,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QScopeGuard>
 
 using namespace mdlMavrell;
@@ -35,15 +33,6 @@ using namespace mdlMavrell;
 namespace {
 
 const QString crlf2 = QStringLiteral("\r\n\r\n");
-
-// Lets window messages run for ms milliseconds without blocking them.
-void pauseWithEvents(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ms - int(t.elapsed()));
-}
 
 } // namespace
 
@@ -176,8 +165,9 @@ void FrmMain::cmdEncode_Click(int index)
     }
     range = aligned.range;
     settings.encodeSeconds = aligned.encodeSeconds;
+    // The key-frame note just hidden is drawn away before the question; no time is waited.
     if (aligned.ran)
-        pauseWithEvents(100);
+        QCoreApplication::processEvents();
 
     const QString aviNote = encodeflow::aviSoundNote(source, settings);
     // The summary's time range is the one that will be converted, after any move.

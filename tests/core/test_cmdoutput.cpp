@@ -187,6 +187,47 @@ TEST(GetCmdOutput, CharacterSplitAcrossReadsSurvivesAndCrLfIsKept)
     EXPECT_EQ(GetCmdOutput(mdlMavrell::ToolPath(1)), QString::fromUtf8("a日b\r\n"));
 }
 
+// Lines handed on as they arrive: the same lines, in order, whether a line comes whole,
+// split between two rounds (a pause in the middle of it) or without its end at the close;
+// a flood of lines is handed on whole and nothing of it is kept.
+TEST(GetCmdOutput, LinesAreHandedOnAsTheyArrive)
+{
+    testenv::ProgramDir dir;
+    dir.fakeTool(1, "printf 'one\\ntw'\nsleep 0.3\nprintf 'o\\r\\n\\nthree'\n");
+    dir.fakeTool(3, "seq 1 160000\n");
+    dir.activate();
+    QStringList lines;
+    RunLimits limits = quick();
+    limits.onLine = [&lines](QStringView line) { lines << line.toString(); };
+    RunResult r = RunTool(mdlMavrell::ToolPath(1), limits);
+    EXPECT_EQ(lines, QStringList({"one", "two", "", "three"}));
+    EXPECT_TRUE(r.output.isEmpty());
+
+    qint64 count = 0, sum = 0;
+    bool inOrder = true;
+    limits.onLine = [&](QStringView line) {
+        ++count;
+        inOrder = inOrder && line.toLongLong() == count;
+        sum += line.size();
+    };
+    r = RunTool(mdlMavrell::ToolPath(3), limits);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(count, 160000);
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(r.output.isEmpty());
+
+    // Cut anywhere, the pieces give the same lines.
+    const QString text = "a\r\nbc\n\nd";
+    for (int cut = 0; cut <= text.size(); ++cut) {
+        QStringList got;
+        LineSplitter split([&got](QStringView line) { got << line.toString(); });
+        split.feed(QStringView(text).left(cut));
+        split.feed(QStringView(text).mid(cut));
+        split.finish();
+        EXPECT_EQ(got, QStringList({"a", "bc", "", "d"})) << cut;
+    }
+}
+
 TEST(GetCmdOutput, WindowEventsRunWhileTheToolRuns)
 {
     testenv::ProgramDir dir;

@@ -1,6 +1,13 @@
 // A frame rate that changes within the file, read from what tool 3 prints of a source.
 #include "engine/changingrate.h"
 
+#include "engine/aviindex.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +75,104 @@ TEST(ChangingRate, SkippedFramesFromThePacketCount)
     };
     for (const Case &c : cases)
         EXPECT_EQ(changingrate::skippedFromCounts(QString::fromLatin1(c.output)), c.skipped) << c.output;
+}
+
+// The picture's chunks the prober's reader leaves out: the header's frames less the
+// packets it reads (-1 when it says nothing).
+qint64 proberEmptyChunks(const QString &file)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                        "stream=nb_frames,nb_read_packets", "-of", "csv=p=0", file});
+    p.waitForFinished(60000);
+    const QStringList n = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(',');
+    return n.size() == 2 ? n[0].toLongLong() - n[1].toLongLong() : -1;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// The AVI's own index tells the empty picture chunks (skipped frames) the prober's count
+// told, without reading the pictures: in the old index of a file tool 3 writes, and in the
+// OpenDML index of a file past 1 GB (made here from the small one: its entries moved into
+// a standard index chunk, the stream's header pointing to it, the old index gone).
+TEST(ChangingRate, SkippedFramesFromTheAviIndex)
+{
+    QTemporaryDir dir;
+    const QString skipped = testenv::fixture("skipped.avi");
+    QFile in(skipped);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray avi = in.readAll();
+    const qsizetype idx1 = avi.lastIndexOf("idx1");
+    const qsizetype movi = avi.indexOf("movi");
+    const qsizetype junk = avi.indexOf("JUNK", avi.indexOf("strf"));
+    ASSERT_GT(idx1, 0);
+    ASSERT_GT(movi, 0);
+    ASSERT_GT(junk, 0);
+    // The picture's entries of the old index as a standard index ("ix00"), offsets from movi.
+    QByteArray entries;
+    quint32 count = 0;
+    const quint32 idx1Size = qFromLittleEndian<quint32>(avi.constData() + idx1 + 4);
+    for (qsizetype at = idx1 + 8; at + 16 <= idx1 + 8 + qsizetype(idx1Size); at += 16) {
+        if (avi.mid(at, 4) != "00dc")
+            continue;
+        entries += le32(qFromLittleEndian<quint32>(avi.constData() + at + 8) + 8) + avi.mid(at + 12, 4);
+        ++count;
+    }
+    QByteArray ix = QByteArray("\x02\x00\x00\x01", 4) + le32(count) + "00dc" + le32(quint32(movi)) + le32(0) + le32(0)
+                    + entries;
+    ix = "ix00" + le32(quint32(ix.size())) + ix;
+    QByteArray odml = avi;
+    const quint64 ixAt = quint64(odml.size());
+    QByteArray super = QByteArray("\x04\x00\x00\x00", 4) + le32(1) + "00dc" + QByteArray(12, '\0');
+    QByteArray offset(8, '\0');
+    qToLittleEndian(ixAt, offset.data());
+    super += offset + le32(quint32(ix.size())) + le32(count);
+    odml.replace(junk, 4, "indx");
+    odml.replace(junk + 8, super.size(), super);
+    odml.replace(idx1, 4, "JUNK");
+    odml += ix;
+    QByteArray unindexed = avi;
+    unindexed.replace(idx1, 4, "JUNK");
+    auto written = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+
+    const qint64 skippedByProber = proberEmptyChunks(skipped);
+    ASSERT_GT(skippedByProber, 1);
+    struct Case {
+        const char *what;
+        QString file;
+        bool indexed;
+        qint64 empty;  // -1: as the prober counts them
+        bool skipped;
+    } cases[] = {
+        {"a capture that kept 4 frames of each 15", skipped, true, -1, true},
+        {"tool 3's one empty chunk before MP3 sound", testenv::fixture("mono.avi"), true, 1, false},
+        {"the capture's index in OpenDML form", written("odml.avi", odml), true, skippedByProber, true},
+        {"no index: the prober is asked", written("unindexed.avi", unindexed), false, 0, true},
+        {"no AVI", testenv::fixture("h264.mp4"), false, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const aviindex::PictureChunks index = aviindex::read(c.file);
+        EXPECT_EQ(index.indexed, c.indexed);
+        if (c.indexed) {
+            EXPECT_EQ(index.empty, c.empty < 0 ? proberEmptyChunks(c.file) : c.empty);
+        }
+        jobrecords::SourceInfo source;
+        source.srcDemuxer = c.file.endsWith(".avi") ? "avi" : "lavfpref";
+        source.srcWidth = 320;
+        source.srcHeight = 240;
+        EXPECT_EQ(changingrate::probeSkipped(c.file, source), c.skipped);
+    }
 }
 
 } // namespace

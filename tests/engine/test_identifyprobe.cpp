@@ -376,3 +376,47 @@ TEST(IdentifyProbe, JoinedProgramStreamsHoldBothPieces)
     analyseSource(half, testjob::source);
     EXPECT_NEAR(testjob::source.srcLength, 6.0, 0.2);
 }
+
+// Choosing a source asks only what the job uses: an AVI's skipped frames come from its
+// index, never from a count of its packets, and a job that copies the streams reads none of
+// the source's packets (no search for skipped frames, no late sound measured). A stand-in
+// prober beside tool 3 notes every run.
+TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
+{
+    testenv::ProgramDir programDir;
+    programDir.fakeTool(3, "exec /usr/bin/ffmpeg \"$@\"\n");
+    QTemporaryDir dir;
+    const QString log = dir.filePath("prober.log");
+    QFile prober(QFileInfo(programDir.pluginPath(3)).absolutePath() + "/ffprobe");
+    ASSERT_TRUE(prober.open(QIODevice::WriteOnly));
+    prober.write("#!/bin/sh\necho \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
+    prober.close();
+    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    programDir.activate();
+
+    struct Case {
+        const QString &kind;
+        const char *fixture;
+        bool packetsRead;
+        bool skipped;
+        float soundLate;
+    } cases[] = {
+        {kind::H264, "skipped.avi", true, true, 0},
+        {kind::Cut, "skipped.avi", false, false, 0},
+        {kind::H264, "latesound.mp4", true, false, 1.3f},
+        {kind::Cut, "latesound.mp4", false, false, 0},
+        {kind::Repair, "mpeg4.avi", false, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind.toStdString() + " from " + c.fixture);
+        QFile::remove(log);
+        testjob::source = {};
+        analyseSource(testenv::fixture(c.fixture), testjob::source, optionsForKind(AnalyseOptions(), findTargetKind(c.kind)));
+        QFile runs(log);
+        const QString text = runs.open(QIODevice::ReadOnly) ? QString::fromUtf8(runs.readAll()) : QString();
+        EXPECT_FALSE(text.contains("-count_packets")) << text.toStdString();
+        EXPECT_EQ(text.contains("packet="), c.packetsRead) << text.toStdString();
+        EXPECT_EQ(testjob::source.srcSkippedFrames, c.skipped);
+        EXPECT_NEAR(testjob::source.srcSoundLate, c.soundLate, 0.05);
+    }
+}

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/cmdoutput.h"
+#include <algorithm>
+
 #include <initializer_list>
 #include <tuple>
 
@@ -472,6 +475,119 @@ TEST(ResultCheck, BothWindowsMustShowEveryStreamTheFileLists)
               "packet=stream_index,pts_time,dts_time,duration_time,pos:format=format_name -of compact \"/v/a b.mpg\"");
     EXPECT_TRUE(probeCommand("/p/ffprobe", "/v/a.mpg", 5).endsWith(" -read_intervals %+5 \"/v/a.mpg\""));
     EXPECT_TRUE(probeCommand("/p/ffprobe", "/v/a.mpg", 0, 80.5).endsWith(" -read_intervals 80% \"/v/a.mpg\""));
+    EXPECT_TRUE(probeCommand("/p/ffprobe", "/v/a.mpg", 12.2, 80.5).endsWith(" -read_intervals 80%+13 \"/v/a.mpg\""));
+}
+
+// The prober's output is read as it streams in: half a million packet lines, handed on
+// out of their order in the file pair by pair, while the reader holds no more than its
+// window of packets at any time, and the spans and the file order come out as a reading
+// of the whole text finds them (the sound 2 s behind the picture in the file).
+TEST(ResultCheck, ALongOutputIsReadAsItComesInLittleMemory)
+{
+    QTemporaryDir dir;
+    QFile script(dir.filePath("prober"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec awk 'BEGIN { for (i = 0; i < 250000; i++) {\n"
+                 "  printf \"packet|stream_index=1|pts_time=%.3f|dts_time=N/A|duration_time=0.040|pos=%d\\n\", i * 0.04, (2 * i + 1) * 100\n"
+                 "  printf \"packet|stream_index=0|pts_time=%.3f|dts_time=N/A|duration_time=0.040|pos=%d\\n\", i * 0.04 + 2, 2 * i * 100 }\n"
+                 "  print \"stream|index=0|codec_name=mpeg2video|codec_type=video|width=720|height=576|sample_aspect_ratio=16:15\"\n"
+                 "  print \"stream|index=1|codec_name=mp2|codec_type=audio\"\n"
+                 "  print \"format|format_name=mpeg\" }'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    SpansReader reader;
+    qsizetype most = 0;
+    qint64 lines = 0;
+    cmdoutput::RunLimits limits;
+    limits.mirror = false;
+    limits.onLine = [&](QStringView line) {
+        reader.line(line);
+        most = std::max(most, reader.heldPackets());
+        ++lines;
+    };
+    const cmdoutput::RunResult run = cmdoutput::RunTool(script.fileName(), limits);
+    const Spans s = reader.finish();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.isEmpty());
+    EXPECT_EQ(lines, 500003);
+    EXPECT_LE(most, SpansReader::fileOrderWindow);
+    EXPECT_TRUE(s.readable);
+    EXPECT_EQ(s.format, "mpeg");
+    EXPECT_NEAR(s.video.start, 2, 1e-9);
+    EXPECT_NEAR(s.video.end, 2 + 250000 * 0.04, 1e-6);
+    EXPECT_NEAR(s.audio.start, 0, 1e-9);
+    EXPECT_NEAR(s.audio.end, 250000 * 0.04, 1e-6);
+    EXPECT_NEAR(s.fileOrderGap, 2, 1e-6);
+    EXPECT_NEAR(s.pictureShape, 720.0 * 16 / 15 / 576, 1e-9);
+    // The same through the whole text, for a piece of it.
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("packet|stream_index=1|pts_time=%1|pos=%2\npacket|stream_index=0|pts_time=%3|pos=%4\n")
+                    .arg(i * 0.04).arg((2 * i + 1) * 100).arg(i * 0.04 + 2).arg(2 * i * 100);
+    text += "stream|index=0|codec_name=mpeg2video|codec_type=video\nstream|index=1|codec_name=mp2|codec_type=audio\n";
+    EXPECT_NEAR(readSpans(text).fileOrderGap, 2, 1e-6);
+}
+
+// A failed first verdict reads the source as well, but only where the job took from it: a
+// range job reads the source's first seconds (for its first moment) and the range, a job of
+// the whole source reads it in windows. A stand-in prober beside tool 3 notes every run.
+// Both results hold less sound than picture, as their sources do there: both pass.
+TEST(ResultCheck, TheSourceIsReadWithinTheJobsRangeOnly)
+{
+    mdlMavrell::loadLanguageTable(QStringLiteral("en"));
+    testenv::ProgramDir programDir;
+    programDir.fakeTool(3, "exec /usr/bin/ffmpeg \"$@\"\n");
+    QTemporaryDir dir;
+    const QString log = dir.filePath("prober.log");
+    QFile prober(QFileInfo(programDir.pluginPath(3)).absolutePath() + "/ffprobe");
+    ASSERT_TRUE(prober.open(QIODevice::WriteOnly));
+    prober.write("#!/bin/sh\necho \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
+    prober.close();
+    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    programDir.activate();
+
+    // 90 s of picture, the sound ending at 70 s.
+    const QString source = dir.filePath("source.avi");
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=90", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=22050:duration=70", "-c:v", "mpeg4", "-g", "25", "-c:a",
+                                 "libmp3lame", "-ac", "1", source}));
+    const QString range = dir.filePath("range.avi");
+    ASSERT_TRUE(testenv::ffmpeg({"-ss", "65", "-i", source, "-t", "10", "-c:v", "mpeg4", "-c:a", "libmp3lame", range}));
+    const QString whole = dir.filePath("whole.avi");
+    ASSERT_TRUE(testenv::ffmpeg({"-i", source, "-c", "copy", whole}));
+
+    struct Case {
+        const char *what;
+        QString result;
+        double from, length;
+        bool wholeSource;
+    } cases[] = {
+        {"the range 65-75 s", range, 65, 10, false},
+        {"the whole source", whole, 0, 90, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(log);
+        Expectation e;
+        e.length = c.length;
+        e.picture = e.sound = true;
+        // Against the job's length alone the sound is short.
+        EXPECT_FALSE(judge(probeSpans(proberPath(), c.result, c.length), e).ok);
+        QFile::remove(log);
+        const Verdict v = checkTarget(c.result, source, e, c.from, c.wholeSource);
+        EXPECT_TRUE(v.ok) << v.message.toStdString();
+        QFile runs(log);
+        ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+        int sourceReads = 0;
+        for (const QString &line : QString::fromUtf8(runs.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            if (!line.endsWith(source))
+                continue;
+            ++sourceReads;
+            EXPECT_TRUE(line.contains("-read_intervals")) << line.toStdString();
+        }
+        EXPECT_GE(sourceReads, 2);
+    }
 }
 
 } // namespace

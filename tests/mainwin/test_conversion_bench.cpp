@@ -4,11 +4,14 @@
 // that a drift in the machine's speed falls on both; prints the medians.
 #include "mainwin/conversionwindow.h"
 
+#include "core/toolprocesses.h"
 #include "engine/resultcheck.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace conversiontest;
 
@@ -39,83 +42,124 @@ qint64 runBare(const QString &command)
     return t.elapsed();
 }
 
+// The tools a run started, "3 (OrvexRes2 1, ffprobe 2)".
+QString startsText(const QMap<QString, int> &starts)
+{
+    int all = 0;
+    QStringList each;
+    for (auto it = starts.begin(); it != starts.end(); ++it) {
+        all += it.value();
+        each << it.key() + QLatin1Char(' ') + QString::number(it.value());
+    }
+    return QString::number(all) + QStringLiteral(" (") + each.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
 {
     const int pairs = qEnvironmentVariableIntValue("MAVRELL_BENCH_PAIRS");
     if (pairs <= 0)
         GTEST_SKIP() << "run by bench/bench_job.sh";
+    // The source: MAVRELL_BENCH_SOURCE (an AVI with a key frame each second;
+    // targets are written beside it), else a clip of 20 s at 640x480 made here.
+    QString big = qEnvironmentVariable("MAVRELL_BENCH_SOURCE");
+    if (big.isEmpty()) {
+        big = work.filePath(QStringLiteral("big.avi"));
+        QProcess make;
+        make.start(QStringLiteral("ffmpeg"),
+                   {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x480:rate=25:duration=20", "-f",
+                    "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=20", "-c:v", "mpeg4", "-g", "25", "-c:a",
+                    "libmp3lame", "-ac", "2", big});
+        ASSERT_TRUE(make.waitForFinished(120000));
+    }
+    const qint64 bytes = QFileInfo(big).size();
+    // A source too large to encode whole in a bench is encoded over its last seconds.
+    const bool large = bytes > 200LL * 1024 * 1024;
     struct Job {
         const char *name;
         TargetMenu menu;
         int index;
+        bool lastSeconds;  // the job takes the source's last 10 s
     } jobs[] = {
-        {"encode (20 s at 640x480 to H.264 AVI)", TargetMenu::ToAvi, 3},
-        {"stream copy (repair of that AVI)", TargetMenu::ToFix, 2},
+        {large ? "encode to DivX AVI of the last 10 s" : "encode to DivX AVI", TargetMenu::ToAvi, 2, large},
+        {"repair (a stream copy of the whole)", TargetMenu::ToFix, 2, false},
+        {"cut of the last 10 s (a stream copy of a range)", TargetMenu::ToCut, 2, true},
     };
-    // A clip whose encode takes a few seconds: 20 s at 640x480.
-    const QString big = work.filePath(QStringLiteral("big.avi"));
-    QProcess make;
-    make.start(QStringLiteral("ffmpeg"),
-               {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x480:rate=25:duration=20", "-f",
-                "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=20", "-c:v", "mpeg4", "-g", "25", "-c:a",
-                "libmp3lame", "-ac", "2", big});
-    ASSERT_TRUE(make.waitForFinished(120000));
+    std::printf("source %s: %.1f MB\n", qPrintable(QFileInfo(big).fileName()), double(bytes) / (1024 * 1024));
     {
         // Opening the source (the menu item to the named target, the probe and the
         // decode check included) against the tool's bare identify run.
         std::vector<double> extra;
+        QMap<QString, int> starts;
         const QString bareIdentify = ToolPath(1) + QStringLiteral(" -identify -ao null -vo null -frames 0 \"") + big + '"';
         for (int i = 0; i < pairs; ++i) {
+            toolprocesses::clearStarts();
             QElapsedTimer t;
             t.start();
             pick(jobs[0].menu, jobs[0].index, big);
             const qint64 through = t.elapsed();
+            starts = toolprocesses::startsSoFar();
             ASSERT_FALSE(w->lblOutput->text().isEmpty()) << s(prompts.lastText());
             extra.push_back(double(through - runBare(bareIdentify)));
         }
-        std::printf("opening the source, %d pairs: median extra over a bare identify %.0f ms\n", pairs, median(extra));
+        std::printf("opening the source, %d pairs: tool starts %s; median extra over a bare identify %.0f ms\n", pairs,
+                    qPrintable(startsText(starts)), median(extra));
         std::fflush(stdout);
     }
     for (const Job &job : jobs) {
-        const QString src = work.filePath(QStringLiteral("bench.avi"));
-        QFile::remove(src);
-        ASSERT_TRUE(QFile::copy(big, src));
-        pick(job.menu, job.index, src);
+        pick(job.menu, job.index, big);
         ASSERT_FALSE(w->lblOutput->text().isEmpty()) << s(prompts.lastText());
-        std::vector<double> ratios, extra, check, prober;
+        const float length = jobstate::sourceInfo.srcLength;
+        std::vector<double> ratios, extra, check;
+        QMap<QString, int> starts;
         qint64 windowTotal = 0, bareTotal = 0;
         for (int i = 0; i < pairs; ++i) {
+            if (job.lastSeconds) {
+                // Whole seconds: the source has a key frame there, and no question is asked.
+                jobstate::jobSettings.markIn = std::floor(length) - 10;
+                jobstate::jobSettings.markOut = std::floor(length);
+            }
             prompts.messages.clear();
             prompts.answers.clear();
             if (QFile::exists(w->lblOutput->text()))
                 prompts.answer(Answer::Ok);  // overwrite the last run's target
             prompts.answer(Answer::Ok);      // start confirmation
             prompts.answer(Answer::Cancel);  // do not play the result
+            // What the last run wrote reaches the disk before the next is timed, and the
+            // pairs take turns at going first: neither side pays for the other's writing.
+            const bool bareFirst = i % 2 == 1 && !w->lastEncode.command.isEmpty();
+            ::sync();
+            const qint64 bareBefore = bareFirst ? runBare(w->lastEncode.command) : 0;
+            if (bareFirst)
+                ::sync();
+            toolprocesses::clearStarts();
             QElapsedTimer t;
             t.start();
             w->cmdEncode_Click(0);
             const qint64 through = t.elapsed();
+            starts = toolprocesses::startsSoFar();
             ASSERT_EQ(w->lastEncode.outcome, encodeflow::Outcome::Succeeded) << s(prompts.lastText());
-            const qint64 bare = runBare(w->lastEncode.command);
+            if (!bareFirst)
+                ::sync();
+            const qint64 bare = bareFirst ? bareBefore : runBare(w->lastEncode.command);
             QElapsedTimer c;
             c.start();
-            resultcheck::checkTarget(w->lastEncode.command.isEmpty() ? QString() : w->lblOutput->text(), QString(),
+            resultcheck::checkTarget(w->lblOutput->text(), QString(),
                                      resultcheck::expectedStreams(jobstate::sourceInfo, jobstate::jobSettings,
                                                                   encodeflow::checkedLength(jobstate::sourceInfo,
                                                                                             jobstate::jobSettings)),
                                      0);
             check.push_back(double(c.elapsed()));
-            prober.push_back(double(runBare(resultcheck::probeCommand(resultcheck::proberPath(), w->lblOutput->text()))));
             ratios.push_back(double(through) / double(std::max<qint64>(1, bare)));
             extra.push_back(double(through - bare));
             windowTotal += through;
             bareTotal += bare;
         }
-        std::printf("%s, %d pairs: through the window %.0f ms, bare %.0f ms (means); "
-                    "median ratio %.3f, median extra %.0f ms (of which the result check alone %.0f ms; its prober run bare %.0f ms)\n",
-                    job.name, pairs, double(windowTotal) / pairs, double(bareTotal) / pairs, median(ratios),
-                    median(extra), median(check), median(prober));
+        std::printf("%s, %d pairs: tool starts %s; through the window %.0f ms, bare %.0f ms (means); "
+                    "median ratio %.3f, median extra %.0f ms (of which the result check alone %.0f ms)\n",
+                    job.name, pairs, qPrintable(startsText(starts)), double(windowTotal) / pairs, double(bareTotal) / pairs,
+                    median(ratios), median(extra), median(check));
         std::fflush(stdout);
+        QFile::remove(w->lblOutput->text());
     }
 }
 

@@ -1,0 +1,24 @@
+// What an AVI file's own index says of its first picture stream, read without reading
+// the pictures: the index lists every chunk with its size, and a recorder that skipped a
+// frame wrote an empty chunk for it. Only the headers and the index are read (a few
+// megabytes for a file of several gigabytes), so the cost does not grow with the pictures.
+#pragma once
+
+#include <QString>
+
+namespace aviindex {
+
+struct PictureChunks {
+    bool indexed = false;  // an index of the picture stream's chunks was found and read
+    bool raw = false;      // the picture is stored uncompressed
+    qint64 chunks = 0;     // the picture stream's chunks the index lists
+    qint64 empty = 0;      // of them, those of size 0
+};
+
+// Reads path's headers and index: the OpenDML index of the first picture stream when the
+// file has one (files past 1 GB, whose later parts the old index does not cover), else the
+// old index at the end of the first part ("idx1"). Nothing indexed when path is no AVI,
+// holds no picture stream, or its index is missing or damaged.
+PictureChunks read(const QString &path);
+
+} // namespace aviindex
