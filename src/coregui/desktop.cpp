@@ -136,6 +136,18 @@ void SetTopMost(QWidget *window, bool onTop)
         window->raise();
 }
 
+void stackAboveOwnWindows(QWidget *window)
+{
+    if (!window)
+        return;
+    bool onTop = false;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            onTop = true;
+    if (onTop != window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        SetTopMost(window, onTop);
+}
+
 void giveKeyboardTo(QWidget *window)
 {
     if (window && window->isVisible() && !window->isMinimized())

@@ -433,6 +433,7 @@ void FrmOptions::showForSettings(const QString &sourcePath)
         owner_ = main->window();
         owner_->installEventFilter(this);
     }
+    mdlMavrell::stackAboveOwnWindows(this);
     show();
     raise();
     activateWindow();
