@@ -1,6 +1,7 @@
 // The keyboard on a real X server without a window manager, where nobody hands it on:
 // the main window takes it when the program starts, and again when the options dialog
-// closes with Escape or Enter or the player window closes, so keys work without a click; Escape that closes a list
+// closes with Escape or Enter or the player window closes, so keys work without a click; the
+// player window opened from it takes it; Escape that closes a list
 // of the dialog leaves it in the list's box. Keys and clicks go through the X server.
 #include "mainwin/conversionwindow.h"
 
@@ -128,4 +129,23 @@ TEST_F(MainWindowKeyboard, AfterThePlayerWindowCloses)
     ASSERT_TRUE(hasTheKeyboard(player));
     player.close();
     EXPECT_TRUE(hasTheKeyboard(*w)) << keyboardWindow();
+}
+
+// "Play a new file" from the main window: the player window that opens takes the
+// keyboard, and Space pauses it without a click.
+TEST_F(MainWindowKeyboard, ThePlayerWindowTakesTheKeyboardWhenItOpens)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    prog.silentPlayer();
+    start();
+    ASSERT_TRUE(hasTheKeyboard(*w));
+    w->mnuToPlay0Tag = testenv::fixture(QStringLiteral("mpeg4.avi"));
+    w->mnuToPlay_Click(0);
+    ASSERT_TRUE(frmPlayerLoaded());
+    FrmPlayer &player = frmPlayer();
+    ASSERT_EQ(player.myStatus, MPlayer::Playing) << player.lblFnName->text().toStdString();
+    EXPECT_TRUE(hasTheKeyboard(player)) << keyboardWindow();
+    pressKey("space");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.myStatus == MPlayer::Paused; }, 3000)) << "Space did not reach the player";
+    unloadFrmPlayer();
 }
