@@ -523,6 +523,7 @@ void StyleButton::drawButton(int state, bool force)
     in.enabled = Enabled();
     in.focused = focused_;
     in.showFocusRect = showFocusRect_;
+    in.keyboardFocus = keyboardFocus_;
     in.displayAsDefault = displayAsDefault_;
     in.colours = paletteInput();
     in.backOver = backColorOver_;
@@ -689,6 +690,16 @@ void StyleButton::changeEvent(QEvent *event)
 void StyleButton::focusInEvent(QFocusEvent *event)
 {
     focused_ = true;
+    // The mark follows the keyboard: it shows after Tab or Shift+Tab, stays as it was when
+    // the window or a menu gives the focus back, and goes when the mouse or the program
+    // puts the focus here.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason: keyboardFocus_ = true; break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason: break;
+    default: keyboardFocus_ = false; break;
+    }
     redraw();
     QWidget::focusInEvent(event);
 }
@@ -696,6 +707,13 @@ void StyleButton::focusInEvent(QFocusEvent *event)
 void StyleButton::focusOutEvent(QFocusEvent *event)
 {
     focused_ = false;
+    if (spacePending_) {
+        // Space held while the focus left: no click, as a press dragged off the button.
+        spacePending_ = false;
+        pressPending_ = false;
+        if (canShowOver() && !switchMode_)
+            state_ = StateUp;
+    }
     redraw();
     QWidget::focusOutEvent(event);
 }
@@ -812,6 +830,30 @@ void StyleButton::OverTimer_Timer()
     emit MouseLeave();
 }
 
+void StyleButton::keyboardPress(int shift)
+{
+    lastButton_ = 1;
+    pressPending_ = true;
+    if (!switchMode_)
+        drawButton(StateDown, false);
+    else if (state_ != StateDown)
+        drawButton(StateDown, false);  // latch
+    else
+        drawButton(isMouseOver(QCursor::pos()) ? StateOver : StateUp, false);
+    emit MouseDown(1, shift, float(W_) / 2, float(H_) / 2);
+}
+
+void StyleButton::keyboardRelease(int shift)
+{
+    if (canShowOver())
+        drawButton(isMouseOver(QCursor::pos()) ? StateOver : StateUp, false);
+    emit MouseUp(1, shift, float(W_) / 2, float(H_) / 2);
+    const bool clicked = pressPending_;
+    pressPending_ = false;
+    if (clicked && Enabled())
+        emit Click();
+}
+
 void StyleButton::keyPressEvent(QKeyEvent *event)
 {
     const int shift = mousecodes::shift(event->modifiers());
@@ -819,8 +861,25 @@ void StyleButton::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     if (!text.isEmpty())
         emit KeyPress(text.at(0).unicode());
-    // The keyboard does not press the button: the key goes on to the window, so that
-    // Escape and Enter work there as they do from any other control.
+    // Space and Enter press the button, as a left click in its middle. Every other key
+    // goes on to the window, so that Escape and Enter in the boxes work there.
+    const bool bare = !(event->modifiers() & ~Qt::KeypadModifier);
+    const int key = event->key();
+    if (bare && Enabled() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (!keyboardFocus_ && focused_) {
+            keyboardFocus_ = true;
+            redraw();
+        }
+        if (!event->isAutoRepeat() && !spacePending_) {
+            keyboardPress(shift);
+            if (key == Qt::Key_Space)
+                spacePending_ = true;
+            else
+                keyboardRelease(shift);
+        }
+        event->accept();
+        return;
+    }
     event->ignore();
 }
 
@@ -828,7 +887,12 @@ void StyleButton::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->isAutoRepeat())
         return;
-    emit KeyUp(keyCode(event->key()), mousecodes::shift(event->modifiers()));
+    const int shift = mousecodes::shift(event->modifiers());
+    emit KeyUp(keyCode(event->key()), shift);
+    if (event->key() == Qt::Key_Space && spacePending_) {
+        spacePending_ = false;
+        keyboardRelease(shift);
+    }
 }
 
 void StyleButton::dragEnterEvent(QDragEnterEvent *event)

@@ -11,7 +11,13 @@
 // release inside after a left press raises Click; a right press changes no look.
 // In switch mode (ButtonSwitchMode) a press latches the button down until the next
 // press. The hover look (SkipOverAndEnter False) is tracked by a 100 ms timer that
-// runs only while it shows. The keyboard does not press the button.
+// runs only while it shows.
+//
+// Keys: Space and Enter press the button the keyboard is on as a left click in its
+// middle would (Space on its release, Enter at once); every other key goes on to the
+// window. A button that the keyboard came to (Tab, Shift+Tab, or a key pressed on it)
+// shows the focus rectangle in every look, with or without ShowFocusRect; one that the
+// mouse or the program gave the focus shows none.
 //
 // Colours are 0x00BBGGRR values or 0x800000nn system-colour references; the
 // painting itself lives in stylebutton_paint.h.
@@ -199,6 +205,8 @@ protected:
 
 private:
     void OverTimer_Timer();
+    void keyboardPress(int shift);
+    void keyboardRelease(int shift);
 
     void drawButton(int state, bool force);
     void redraw() { drawButton(state_, true); }
@@ -242,6 +250,8 @@ private:
     int lastButton_ = 0;         // the button of the last press (1 left, 2 right, 4 middle)
     bool pressPending_ = false;  // a press waits for its release to count as a click
     bool focused_ = false;
+    bool keyboardFocus_ = false; // the focus came from the keyboard: the mark shows
+    bool spacePending_ = false;  // Space is held on the button: its release clicks
     bool visible_ = true;        // false from Hide to Show: nothing is painted meanwhile
     bool hover_ = false;
     QString lastCaption_;

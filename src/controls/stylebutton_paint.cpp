@@ -191,6 +191,10 @@ public:
             down();
             picture(1);
         }
+        // A button the keyboard is on says so in every look, over its picture, whether or
+        // not the look draws a focus rectangle of its own.
+        if (in_.enabled && in_.focused && in_.keyboardFocus)
+            cv_.focusRect(innerRect(in_.buttonType, W_, H_));
         return lastStyle_;
     }
 
@@ -200,7 +204,8 @@ private:
 
     void focus()
     {
-        if (in_.showFocusRect && in_.focused)
+        // The keyboard's own mark is drawn last, over the picture.
+        if (in_.showFocusRect && in_.focused && !in_.keyboardFocus)
             cv_.focusRect(innerRect(in_.buttonType, W_, H_));
     }
 

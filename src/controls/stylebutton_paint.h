@@ -101,6 +101,7 @@ struct LookInput {
     bool enabled = true;
     bool focused = false;
     bool showFocusRect = false;
+    bool keyboardFocus = false;  // the keyboard came to the button: the focus rectangle shows
     bool displayAsDefault = false;  // the host shows this as its default button
     PaletteInput colours;
     Colour backOver = 0;         // base while hovering in the own scheme

@@ -1,5 +1,7 @@
 #include "controls/videosurface.h"
 
+#include "coregui/desktop.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
@@ -20,6 +22,17 @@ void VideoSurface::setToolDraws(bool on)
     setAttribute(Qt::WA_PaintOnScreen, on);
     if (!on)
         update();
+}
+
+bool VideoSurface::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WinIdChange:
+    case QEvent::PaletteChange:
+    case QEvent::Show: mdlMavrell::setWindowSystemBackground(this, palette().color(QPalette::Window)); break;
+    default: break;
+    }
+    return QWidget::event(event);
 }
 
 void VideoSurface::paintEvent(QPaintEvent *event)

@@ -3,7 +3,10 @@
 // preview alike. While the tool draws there, Qt paints nothing into it, so a note or
 // rectangle going away over a paused picture leaves the picture whole (the tool
 // redraws what comes uncovered). Otherwise it shows its palette's window colour all
-// over, which also wipes a picture or a note the tool left behind.
+// over, which also wipes a picture or a note the tool left behind. The X server fills
+// what the surface newly shows with the same colour: a surface grown while the tool
+// draws there (the player window taking a new file's size) shows that colour until the
+// tool's first picture, not the stale pixels of what stood there before.
 #pragma once
 
 #include <QWidget>
@@ -27,6 +30,7 @@ public:
     static void makeOverlay(QWidget *w);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

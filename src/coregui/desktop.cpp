@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QColor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -134,6 +135,32 @@ void SetTopMost(QWidget *window, bool onTop)
         window->windowHandle()->setFlags(flags);
     if (onTop && window->isVisible())
         window->raise();
+}
+
+void stackAboveOwnWindows(QWidget *window)
+{
+    if (!window)
+        return;
+    bool onTop = false;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            onTop = true;
+    if (onTop != window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        SetTopMost(window, onTop);
+}
+
+void setWindowSystemBackground(QWidget *widget, const QColor &colour)
+{
+    if (!widget || !widget->internalWinId())
+        return;
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    // A true-colour visual of 24 bits, as every window of ours has.
+    const uint32_t pixel = uint32_t(colour.red()) << 16 | uint32_t(colour.green()) << 8 | uint32_t(colour.blue());
+    xcb_change_window_attributes(c, xcb_window_t(widget->internalWinId()), XCB_CW_BACK_PIXEL, &pixel);
+    xcb_flush(c);
 }
 
 void giveKeyboardTo(QWidget *window)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QColor;
 class QWidget;
 
 namespace mdlMavrell {
@@ -15,6 +16,17 @@ void SetTopMost(QWidget *window, bool onTop);
 // it to the first window shown: the X server kept it on the root window, and Escape and
 // Enter did nothing until a click. window takes it, when it shows and is not minimized.
 void giveKeyboardTo(QWidget *window);
+// A window the user must answer (a box, a file dialog, a dialog that holds its owner)
+// stands above every window of the program: while another of our windows is kept on top
+// of the others (the player's "Always on top"), window is kept on top too, or the window
+// manager would stack it beneath that one, where it can be neither seen nor reached.
+// Called before window is shown.
+void stackAboveOwnWindows(QWidget *window);
+// The colour the X server itself fills a newly shown or uncovered part of the native
+// window of widget with, before and whether or not anybody paints there (a surface a
+// child process draws into shows this rather than the stale pixels of what was there
+// before). Nothing without a native window or off X11.
+void setWindowSystemBackground(QWidget *widget, const QColor &colour);
 // restoreStyle != 0 puts the window back to its plain state; otherwise colorKey
 // (0x00BBGGRR, -1 = none) becomes the window's transparent colour and alpha
 // (0..255, -1 = none) its opacity.

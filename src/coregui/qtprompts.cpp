@@ -59,6 +59,7 @@ public:
         if (r.defaultButton >= 0 && r.defaultButton < order.size())
             box.setDefaultButton(order[r.defaultButton]);
         const KeyboardReturn keyboard(r.parent);
+        mdlMavrell::stackAboveOwnWindows(&box);
         switch (box.exec()) {
         case QMessageBox::Ok: return Answer::Ok;
         case QMessageBox::Yes: return Answer::Yes;
@@ -77,6 +78,7 @@ public:
         if (quitsignals::requested())
             return QDialog::Rejected;
         const KeyboardReturn keyboard(window.parentWidget());
+        mdlMavrell::stackAboveOwnWindows(&window);
         return window.exec();
     }
 
@@ -86,6 +88,7 @@ public:
         setUpFileDialog(dlg, r);
         FileAnswer a;
         const KeyboardReturn keyboard(r.parent);
+        mdlMavrell::stackAboveOwnWindows(&dlg);
         if (dlg.exec() != QDialog::Accepted)
             return a;
         a.accepted = true;

@@ -33,8 +33,16 @@ int mavrellMain(int argc, char **argv)
     if (w.handedOff())
         return 0;
     w.show();
-    // A signal that came during the start-up found no loop to end yet.
-    const int rc = quitsignals::requested() ? 128 + quitsignals::signalNumber() : app.exec();
+    const int rc = runProgramLoop(w);
     destroyFrmMain();
+    return rc;
+}
+
+int runProgramLoop(FrmMain &w)
+{
+    // A signal that came during the start-up found no loop to end yet.
+    const int rc = quitsignals::requested() ? 128 + quitsignals::signalNumber() : QApplication::exec();
+    if (quitsignals::requested())
+        w.endOnQuitSignal();
     return rc;
 }

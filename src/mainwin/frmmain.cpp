@@ -507,6 +507,12 @@ void FrmMain::showEvent(QShowEvent *event)
         giveKeyboardTo(this);
 }
 
+void FrmMain::endOnQuitSignal()
+{
+    saveSettings();
+    unloadOtherWindows();
+}
+
 void FrmMain::closeEvent(QCloseEvent *event)
 {
     // A conversion, a probe or a file dialog runs its loop inside one of our handlers:

@@ -153,6 +153,9 @@ public:
     // ---- Settings file ----
     void loadSettings();
     bool saveSettings();
+    // The desktop ends the program (a quit signal): nobody is asked, but the settings are
+    // kept as a close would keep them, and the other windows go with their own.
+    void endOnQuitSignal();
 
     // ---- Status displays ----
     void tmrCPU_Timer();

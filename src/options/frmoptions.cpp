@@ -433,6 +433,7 @@ void FrmOptions::showForSettings(const QString &sourcePath)
         owner_ = main->window();
         owner_->installEventFilter(this);
     }
+    mdlMavrell::stackAboveOwnWindows(this);
     show();
     raise();
     activateWindow();
@@ -778,11 +779,12 @@ void FrmOptions::placeBigScreen(QWidget &big)
 {
     // Without a window manager nothing brings the dialog back over a window that covers
     // it, so the big screen leaves these controls free wherever it opens: the screenshot
-    // buttons, the time, the volume, the transport and mark buttons, OK and Cancel.
+    // buttons, the time, the volume, the transport and mark buttons, OK and Cancel, and
+    // the tab strip.
     QList<QRect> keepClear;
     for (const QWidget *w : std::initializer_list<const QWidget *>{
              lblSrceenshot, lblCut2Pic, picTime, lblVolPlay, lblPlay, lblPause, lblStop, lblBackward, lblForward,
-             lblMark[0], lblMark[1], lblMarkDel, cmdOkCancel[0], cmdOkCancel[1], lbl2BigScreen})
+             lblMark[0], lblMark[1], lblMarkDel, cmdOkCancel[0], cmdOkCancel[1], lbl2BigScreen, tabMn})
         keepClear << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
     QScreen *on = big.screen() ? big.screen() : screen();
     if (!on)

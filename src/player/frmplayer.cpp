@@ -11,6 +11,7 @@
 #include "core/timetext.h"
 #include "core/toolpaths.h"
 #include "core/userprompts.h"
+#include "coregui/desktop.h"
 #include "coregui/drawing.h"
 #include "coregui/jobstate.h"
 #include "player/playerlook.h"
@@ -74,6 +75,9 @@ void showPlayerAndPlay(const QString &path, const std::function<void()> &beforeP
 {
     QPointer<FrmPlayer> player = &frmPlayer();
     player->show();
+    // Opened from another window, it takes the keyboard: without a window manager nobody
+    // else would hand it over, and Space would go on to the window that opened it.
+    mdlMavrell::giveKeyboardTo(player);
     QCoreApplication::processEvents();
     if (!player || g_player != player.data() || !player->isVisible())
         return;

@@ -24,6 +24,15 @@ QString videoOutPiece()
     return QStringLiteral(" -vo xv,gl,x11, -zoom");
 }
 
+QString soundOutPiece()
+{
+    // The tool's own order of sound outputs without NAS: with no sound device, NAS tries
+    // the sound server of the X display and gives up only after about 5 seconds, all of
+    // which the window waited before the first picture. The null output ends the list, as
+    // it ends the tool's own, so a machine without sound still plays the picture.
+    return QStringLiteral(" -ao oss,alsa,pulse,jack,sdl,openal,null");
+}
+
 QString isolationPiece()
 {
     return QStringLiteral(" -noconfig all -input nodefault-bindings -nomouseinput");
@@ -62,7 +71,7 @@ QString previewFilePiece(const QString &fn, float srcFps, float srcLength)
 QString previewStartLine(const PreviewStart &p)
 {
     QString line = p.toolPath + QLatin1Char(' ') + previewFilePiece(p.fileName, p.srcFps, p.srcLength);
-    line += videoOutPiece();
+    line += videoOutPiece() + soundOutPiece();
     line += p.subtitlePiece.isEmpty() ? QStringLiteral(" -noautosub") : p.subtitlePiece;
     line += playOptionsPiece(p.turn);
     line += p.addOpts + p.volumeOpt;
@@ -85,7 +94,7 @@ QString rangePiece(long fromFrame, long toFrame, long totalFrames, float fps)
 QString playerStartLine(const QString &toolPath, const QString &fileName, unsigned long long winId,
                         const QString &range, const QString &demuxer, int turn)
 {
-    return toolPath + QLatin1Char(' ') + mdlMavrell::Quoted(fileName) + videoOutPiece() + playOptionsPiece(turn)
+    return toolPath + QLatin1Char(' ') + mdlMavrell::Quoted(fileName) + videoOutPiece() + soundOutPiece() + playOptionsPiece(turn)
         + colorKeyPiece(winId) + identify::readerPiece(demuxer) + range;
 }
 

@@ -13,6 +13,9 @@ namespace slaveprotocol {
 // The options every embedded player gets: video output into our widget (scaled to
 // it), and neither the user's own configuration nor its key and mouse bindings.
 QString videoOutPiece();      // " -vo xv,gl,x11, -zoom"
+// The sound outputs tried, in the tool's own order, but without NAS (a bare X server
+// made it wait about 5 seconds before the first picture).
+QString soundOutPiece();      // " -ao oss,alsa,pulse,jack,sdl,openal,null"
 QString isolationPiece();     // " -noconfig all -input nodefault-bindings -nomouseinput"
 // The fixed block of slave-mode options both start lines carry.
 QString slaveOptionsPiece();  // " -autosync 100 -vf-add scale,screenshot ... -osdlevel 0"

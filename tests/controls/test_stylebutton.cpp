@@ -668,6 +668,142 @@ TEST(StyleButtonMouse, SwitchModeLatchesUntilTheNextPress)
     EXPECT_EQ(h.clicks.count(), 2);
 }
 
+// ---------------------------------------------------------------- keys
+
+namespace {
+
+// A host window that records the keys that reach it.
+class KeyHost : public QWidget {
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override { keys << e->key(); }
+};
+
+} // namespace
+
+// Space and Enter press the button the keyboard is on, as a left click in its middle:
+// Space on its release, Enter at once. Every other key, and these with Ctrl, Alt or
+// Shift, goes on to the window; a disabled button takes none.
+TEST(StyleButtonKeys, SpaceAndEnterPressTheButtonOtherKeysGoOnToTheWindow)
+{
+    KeyHost host;
+    auto *b = new StyleButton(&host, "cmdTest");
+    host.setGeometry(50, 50, 200, 100);
+    b->setGeometry(20, 20, 80, 30);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QSignalSpy clicks(b, &StyleButton::Click), downs(b, &StyleButton::MouseDown), ups(b, &StyleButton::MouseUp),
+        keyDowns(b, &StyleButton::KeyDown);
+    b->setFocus(Qt::TabFocusReason);
+
+    QTest::keyPress(b, Qt::Key_Space);
+    EXPECT_EQ(b->ButtonState(), StyleButton::StateDown);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyRelease(b, Qt::Key_Space);
+    EXPECT_EQ(b->ButtonState(), StyleButton::StateUp);
+    ASSERT_EQ(clicks.count(), 1);
+    ASSERT_EQ(downs.count(), 1);
+    ASSERT_EQ(ups.count(), 1);
+    EXPECT_EQ(downs.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(downs.at(0).at(2).toFloat(), 40.0f);
+    EXPECT_EQ(keyDowns.count(), 1);  // the key is still reported
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int clicks;  // added
+    } cases[] = {
+        {Qt::Key_Return, {}, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {Qt::Key_Escape, {}, 0},
+        {Qt::Key_A, {}, 0},
+        {Qt::Key_Return, Qt::ControlModifier, 0},
+        {Qt::Key_Space, Qt::ShiftModifier, 0},
+        {Qt::Key_Space, Qt::AltModifier, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
+        const qsizetype before = clicks.count();
+        host.keys.clear();
+        QTest::keyClick(b, c.key, c.mods);
+        EXPECT_EQ(clicks.count() - before, c.clicks);
+        EXPECT_EQ(host.keys.count(c.key), c.clicks ? 0 : 1) << "the window gets what the button does not take";
+        EXPECT_EQ(b->ButtonState(), StyleButton::StateUp);
+    }
+
+    // Space held while the keyboard leaves the button: no click, the up look.
+    auto *other = new StyleButton(&host, "cmdOther");
+    other->setGeometry(110, 20, 80, 30);
+    other->show();
+    const qsizetype before = clicks.count();
+    QTest::keyPress(b, Qt::Key_Space);
+    other->setFocus(Qt::TabFocusReason);
+    QTest::keyRelease(other, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), before);
+    EXPECT_EQ(b->ButtonState(), StyleButton::StateUp);
+
+    // A switch button latches and lets go as with the mouse.
+    b->setFocus(Qt::TabFocusReason);
+    b->setButtonSwitchMode(true);
+    QTest::keyClick(b, Qt::Key_Space);
+    EXPECT_EQ(b->ButtonState(), StyleButton::StateDown);
+    QTest::keyClick(b, Qt::Key_Return);
+    EXPECT_EQ(b->ButtonState(), StyleButton::StateUp);
+    EXPECT_EQ(clicks.count(), before + 2);
+}
+
+// The button that the keyboard came to shows the focus rectangle on its inner
+// rectangle, over its picture, in every look; the one that the mouse or the program gave
+// the focus shows none until a key is pressed on it.
+TEST(StyleButtonKeys, TheKeyboardsButtonShowsTheFocusRectangleInEveryLook)
+{
+    QWidget host;
+    host.setGeometry(50, 50, 200, 100);
+    auto *b = new StyleButton(&host, "cmdTest");
+    b->setGeometry(20, 20, 80, 30);
+    b->setCaption(QString());
+    auto *other = new StyleButton(&host, "cmdOther");
+    other->setGeometry(110, 20, 80, 30);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QImage picture(80, 30, QImage::Format_RGB32);
+    picture.fill(QColor(20, 200, 60));
+
+    for (const int type : {1, 2, 3, 5, 9, 14}) {
+        SCOPED_TRACE(type);
+        b->setButtonType(type);
+        b->setPicture(type == 5 ? picture : QImage());
+        const Box inner = innerRect(type, b->width(), b->height());
+        other->setFocus(Qt::MouseFocusReason);
+        const QImage unfocused = b->image().copy();
+        b->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(b->image(), unfocused) << "no mark for the mouse";
+        other->setFocus(Qt::TabFocusReason);
+        b->setFocus(Qt::BacktabFocusReason);
+        const QImage marked = b->image().copy();
+        // Every other pixel of the inner rectangle's edge is inverted, nothing else changes.
+        int inverted = 0, changed = 0;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 0; x < marked.width(); ++x) {
+                if (marked.pixel(x, y) == unfocused.pixel(x, y))
+                    continue;
+                ++changed;
+                inverted += (marked.pixel(x, y) ^ unfocused.pixel(x, y)) == 0x00FFFFFF;
+            }
+        EXPECT_EQ(changed, inverted);
+        EXPECT_EQ(changed, (inner.right - inner.left + inner.bottom - inner.top - 2));
+        EXPECT_NE(at(marked, inner.left, inner.top), at(unfocused, inner.left, inner.top));
+        // Gone with the focus; back once a key is pressed on a button the mouse focused.
+        other->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(b->image(), unfocused);
+        b->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(b, Qt::Key_Space);
+        EXPECT_EQ(b->image(), marked);
+    }
+}
+
 TEST(StyleButtonMouse, HoverTrackingWithTheTimer)
 {
     Hosted h;

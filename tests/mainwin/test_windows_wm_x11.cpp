@@ -2,20 +2,27 @@
 // options dialog stays above the main window, which waits for it and cannot be closed
 // meanwhile; the boxes the main window and the dialog own are transient for their
 // owner; the main window and the dialog come back where they were; a plain click on the
-// main window leaves it in place when the pointer moves on.
+// main window leaves it in place when the pointer moves on; a box or file dialog stacks
+// above a player window kept on top.
 #include "core/mdlmavrell.h"
 #include "mainwin/frmabout.h"
 #include "mainwin/frmdevcmd.h"
 #include "mainwin/frmdonation.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/frmsplash.h"
+#include "coregui/qtprompts.h"
+#include "core/userprompts.h"
 #include "options/frmoptions.h"
+#include "player/frmplayer.h"
+#include "player/playersettings.h"
 #include "support/scriptedprompts.h"
 #include "support/testenv.h"
 #include "support/windowmanager.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QTest>
@@ -231,4 +238,53 @@ TEST_F(WindowsUnderAWindowManager, AClickOnTheMainWindowLeavesItWhereItIsWhenThe
     const std::optional<QPoint> frame = testenv::frameCorner(main.winId());
     ASSERT_TRUE(frame);
     EXPECT_EQ(*frame, mainAt) << frame->x() << "," << frame->y();
+}
+
+// With "Always on top" saved, the player window stays above the others; the file dialog
+// of the main window's "Play a new file" and a box it shows open above the player all
+// the same, where they can be seen and answered. The real Qt dialogs, as the program
+// shows them.
+TEST_F(WindowsUnderAWindowManager, WhatTheMainWindowAsksStacksAboveAPlayerKeptOnTop)
+{
+    {
+        QFile ini(playersettings::settingsPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("TopMost=True\r\n");
+    }
+    FrmMain &main = startMain();
+    FrmPlayer &player = frmPlayer();
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return above(player, main); }, 3000));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 3000));
+    EXPECT_TRUE(above(player, main)) << "the player is not kept on top";
+
+    prompts::install(nullptr);
+    prompts::useQtDialogs();
+    const std::function<void()> asks[] = {
+        [&main] { main.mnuToPlay_Click(0); },
+        [&main] { prompts::MsgBox(QStringLiteral("A question"), prompts::Buttons::YesNo, prompts::Icon::Question, QString(), &main); },
+    };
+    for (const auto &ask : asks) {
+        bool shown = false, onTop = false;
+        QTimer::singleShot(0, qApp, [&] {
+            QWidget *box = nullptr;
+            shown = QTest::qWaitFor(
+                [&] {
+                    box = QApplication::activeModalWidget();
+                    return box && box->isVisible() && stacking().contains(box->winId());
+                },
+                5000);
+            if (!shown)
+                return;
+            onTop = QTest::qWaitFor([&] { return above(*box, player); }, 3000);
+            static_cast<QDialog *>(box)->reject();
+        });
+        ask();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(onTop) << "the dialog opened beneath the player window";
+    }
+    prompts::install(&prompts);
+    unloadFrmPlayer();
 }

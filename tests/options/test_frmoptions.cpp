@@ -1010,7 +1010,8 @@ TEST_F(FrmOptionsTest, AnOpenListTakesEscapeAndEnter)
     dlg->SetSubSetting(false);
 
     // No list open: the key reaches the dialog from a closed list, a box or a skinned
-    // button; the size and range boxes keep their own Enter.
+    // button; the size and range boxes keep their own Enter, and Enter on a skinned
+    // button presses that button.
     struct Key {
         QWidget *focus;
         int page;
@@ -1038,6 +1039,41 @@ TEST_F(FrmOptionsTest, AnOpenListTakesEscapeAndEnter)
         EXPECT_EQ(dlg->isVisible(), !k.closes);
         EXPECT_EQ(main.widget.isEnabled(), k.closes);
         EXPECT_EQ(dlg->txtExpand[0]->text(), QLatin1String(k.border));
+    }
+}
+
+// The keyboard on one of the dialog's buttons, as a user gets there: Shift+Tab from the
+// bit-rate box on to Cancel, which shows that it has the keyboard, and Enter there
+// cancels the border just typed; Tab on to OK and Space there accepts it.
+TEST_F(FrmOptionsTest, EnterAndSpacePressTheButtonThatHasTheKeyboard)
+{
+    presetJob(QStringLiteral("DivX"), QStringLiteral("avi"));
+    const QString note = main.note;
+    const QString border = dlg->txtExpand[0]->text();
+    struct Case {
+        Qt::Key key;
+        bool toOk;
+    } cases[] = {{Qt::Key_Return, false}, {Qt::Key_Space, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.toOk ? "OK" : "Cancel");
+        dlg->showForSettings(QStringLiteral("/src.avi"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        dlg->tabMn->setTabNow(1);
+        QTest::mouseClick(dlg->txtExpand[0], Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(typingTarget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typingTarget(), QStringLiteral("4"));
+        QTest::mouseClick(dlg->cboVideoBitrate->lineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+        StyleButton *target = dlg->cmdOkCancel[c.toOk ? 0 : 1];
+        const QImage unmarked = target->image().copy();
+        for (int i = 0; i < 60 && typingTarget() != target; ++i)
+            xKey(typingTarget(), c.toOk ? QKeyCombination(Qt::Key_Tab) : Qt::SHIFT | Qt::Key_Tab);
+        ASSERT_EQ(typingTarget(), target) << (typingTarget() ? typingTarget()->objectName().toStdString() : "none");
+        EXPECT_NE(target->image(), unmarked) << "the button shows no mark of the keyboard";
+        xKey(typingTarget(), c.key);
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_TRUE(main.widget.isEnabled());
+        EXPECT_EQ(main.note == note, !c.toOk) << main.note.toStdString();
+        EXPECT_EQ(dlg->txtExpand[0]->text(), c.toOk ? QStringLiteral("4") : border);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/mdlmavrell.h"
 #include "coregui/jobstate.h"
 #include "engine/identifyprobe.h"
+#include "controls/orvextab.h"
 #include "options/frmoptions.h"
 #include "player/frmplayer.h"
 #include "player/playersettings.h"
@@ -384,7 +385,7 @@ TEST_F(PreviewOnX11, ASoundOnlySourceKeepsNoNoteOnThePicture)
 // Without a window manager nothing brings the dialog back over a window that covers
 // it: the big screen of a full-size PAL source, whose settings put it right over the
 // dialog, opens where the dialog's screenshot, time, volume, transport, mark,
-// big-screen, OK and Cancel controls stay within reach, and a click on the screenshot
+// big-screen, OK and Cancel controls and its tabs stay within reach, and a click on the screenshot
 // button takes a picture.
 TEST_F(PreviewOnX11, TheBigScreenLeavesTheDialogsButtonsWithinReach)
 {
@@ -424,7 +425,7 @@ TEST_F(PreviewOnX11, TheBigScreenLeavesTheDialogsButtonsWithinReach)
     const QWidget *controls[] = {dlg.lblSrceenshot, dlg.lblCut2Pic,  dlg.picTime,     dlg.lblVolPlay,
                                  dlg.lblPlay,       dlg.lblPause,    dlg.lblStop,     dlg.lblBackward,
                                  dlg.lblForward,    dlg.lblMark[0],  dlg.lblMark[1],  dlg.lblMarkDel,
-                                 dlg.cmdOkCancel[0], dlg.cmdOkCancel[1], dlg.lbl2BigScreen};
+                                 dlg.cmdOkCancel[0], dlg.cmdOkCancel[1], dlg.lbl2BigScreen, dlg.tabMn};
     for (const QWidget *c : controls) {
         SCOPED_TRACE(c->objectName().toStdString());
         for (const QPoint p : {QPoint(1, 1), c->rect().center(), c->rect().bottomRight() - QPoint(1, 1)})

@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/mdlmavrell.h"
 #include "player/frmplayer.h"
+#include "player/slaveprotocol.h"
 #include "support/mediaprobe.h"
 #include "support/testenv.h"
 
@@ -201,6 +202,34 @@ TEST_F(PlayerWindowX11, AlwaysOnTopDuringPlaybackKeepsThePicture)
         EXPECT_GT(pictureColours(second), 8) << "on top " << onTop;
         EXPECT_NE(first, second) << "the picture stands still, on top " << onTop;
     }
+    unloadFrmPlayer();
+}
+
+// A file opens in a window that shows no file yet (only its bar): the window grows to the
+// picture's size and the picture box, whose tool has not drawn yet, shows its own colour
+// all over, not the stale pixels of the bar that stood there a moment before.
+TEST_F(PlayerWindowX11, AGrownPictureBoxShowsItsColourUntilTheToolDraws)
+{
+    // The probe runs the real tool; the player it starts draws nothing.
+    dir.fakeTool(1, "case \"$*\" in *-slave*) exec sleep 30;; esac\nexec /usr/bin/mplayer \"$@\"\n");
+    const QString clip = testenv::fixture(QStringLiteral("long.avi"));  // 320 x 240
+    FrmPlayer &w = frmPlayer();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(200);
+    const QSize before = w.picPlayer->size();
+    w.playSingle(clip);
+    ASSERT_EQ(w.myStatus, MPlayer::Playing);
+    ASSERT_EQ(w.picPlayer->size(), QSize(320, 240));
+    ASSERT_GT(w.picPlayer->height(), before.height()) << "the picture box did not grow";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.lblPlayerNote->isVisible(); }, 3000));
+    QTest::qWait(100);
+    const QImage shot = onScreen(w.picPlayer);
+    int other = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            other += (shot.pixel(x, y) & 0xFFFFFF) != slaveprotocol::colorKeyRgb;
+    EXPECT_EQ(other, 0) << "pixels of another colour in the picture box";
     unloadFrmPlayer();
 }
 

@@ -19,7 +19,7 @@ TEST(SlaveStartLines, PreviewLine)
     p.fileName = QStringLiteral("/v/a b.avi");
     p.winId = 4711;
     const QString line = slaveprotocol::previewStartLine(p);
-    EXPECT_TRUE(line.startsWith(QStringLiteral("/app/plugins/OrvexRes1 \"/v/a b.avi\" -vo xv,gl,x11, -zoom -noautosub -autosync 100")));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("/app/plugins/OrvexRes1 \"/v/a b.avi\" -vo xv,gl,x11, -zoom -ao oss,alsa,pulse,jack,sdl,openal,null -noautosub -autosync 100")));
     // A start at 0 still carries its time, and the colour key and window stand just before it.
     EXPECT_TRUE(line.endsWith(QStringLiteral(" -colorkey 0x010203 -wid 4711 -ss 00:00:00.0"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral(" -noconfig all -input nodefault-bindings -nomouseinput")));
@@ -29,7 +29,7 @@ TEST(SlaveStartLines, PreviewLine)
     p.startSeconds = 75.3f;
     const QString withSubs = slaveprotocol::previewStartLine(p);
     EXPECT_FALSE(withSubs.contains(QStringLiteral("-noautosub")));
-    EXPECT_TRUE(withSubs.contains(QStringLiteral(" -zoom -sub \"/v/a.srt\" -autosync")));
+    EXPECT_TRUE(withSubs.contains(QStringLiteral(",null -sub \"/v/a.srt\" -autosync")));
     EXPECT_TRUE(withSubs.endsWith(QStringLiteral(" -volume 80 -colorkey 0x010203 -wid 4711 -ss 00:01:15.3")))
         << withSubs.toStdString();
 }
@@ -50,7 +50,7 @@ TEST(SlaveStartLines, TurnedSourceInBothStartLines)
         const QString player = slaveprotocol::playerStartLine(p.toolPath, p.fileName, 99, slaveprotocol::rangePiece(25, 75, 75, 25),
                                                               QStringLiteral("lavfpref"), turn);
         EXPECT_TRUE(preview.contains(QStringLiteral(" -noautosub") + screenshotStep)) << preview.toStdString();
-        EXPECT_TRUE(player.contains(QStringLiteral(" -zoom") + screenshotStep)) << player.toStdString();
+        EXPECT_TRUE(player.contains(QStringLiteral(",null") + screenshotStep)) << player.toStdString();
         EXPECT_TRUE(player.endsWith(QStringLiteral(" -wid 99 -ss 00:00:01.0"))) << player.toStdString();
         for (const QString &line : {preview, player})
             EXPECT_EQ(line.count(QStringLiteral("rotate=")) + line.count(QStringLiteral("flip")), *piece ? 1 : 0) << turn;
@@ -76,7 +76,7 @@ TEST(SlaveStartLines, PlayerLineAndRange)
 {
     const QString line = slaveprotocol::playerStartLine(QStringLiteral("/p/OrvexRes1"), QStringLiteral("/v/a.avi"), 99,
                                                 slaveprotocol::rangePiece(0, 750, 750, 25));
-    EXPECT_EQ(line, QStringLiteral("/p/OrvexRes1 \"/v/a.avi\" -vo xv,gl,x11, -zoom -autosync 100 -vf-add scale,screenshot"
+    EXPECT_EQ(line, QStringLiteral("/p/OrvexRes1 \"/v/a.avi\" -vo xv,gl,x11, -zoom -ao oss,alsa,pulse,jack,sdl,openal,null -autosync 100 -vf-add scale,screenshot"
                                    " -autoq 10 -vf-add pp -slave -identify -idx -nokeepaspect -noaspect -framedrop"
                                    " -osdlevel 0 -noconfig all -input nodefault-bindings -nomouseinput"
                                    " -colorkey 0x010203 -wid 99 -ss 00:00:00.0"));
