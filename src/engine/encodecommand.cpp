@@ -325,8 +325,12 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const QString rangeOpts = range + frameLimit(range);
     // Sound that starts late stays where it was against the picture (a cut starts after
     // the gap). The copy jobs keep what they did.
-    const bool late =
-        !seeks && !kind->copyJob && soundStartsLate(s) && !j.audioOpts.contains(QLatin1String("-nosound"));
+    // An AVI's sound starts late by its header's start, which the encoder's own AVI reader
+    // and writer carry over by themselves where the picture is copied: moved once more, the
+    // sound came twice as late.
+    const bool keptByReader = kind->copiesPicture && s.srcDemuxer == QLatin1String("avi");
+    const bool late = !seeks && !kind->copyJob && !keptByReader && soundStartsLate(s)
+                      && !j.audioOpts.contains(QLatin1String("-nosound"));
     // The sound at a rate its encoder takes.
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options->sound);
     QString tail;
@@ -470,6 +474,19 @@ QString keptPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::Jo
     QString text = lng[txt::PictureCannotBeKept];
     text.replace(QStringLiteral("aaa"), s.srcVideoFormat.isEmpty() ? lng[txt::Unknown] : s.srcVideoFormat.toUpper());
     text.replace(QStringLiteral("bbb"), j.targetExt.toUpper());
+    return text;
+}
+
+QString lateSoundCutProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j, const QString &range)
+{
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    static const QRegularExpression seekRe(QStringLiteral(" -ss (\\S+)"));
+    const auto seek = seekRe.match(range);
+    if (!kind || !kind->copiesPicture || s.srcDemuxer != QLatin1String("avi") || !soundStartsLate(s)
+        || !seek.hasMatch() || ParseTime(seek.captured(1)) < 0.05f || j.audioOpts.contains(QLatin1String("-nosound")))
+        return {};
+    QString text = lng[txt::LateSoundCannotBeCut];
+    text.replace(QStringLiteral("aaa"), numbertext::fixed(s.srcSoundLate, 1));
     return text;
 }
 
