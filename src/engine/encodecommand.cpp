@@ -210,14 +210,16 @@ QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool f
 // written and drops a picture to catch up, so from an AVI source, and from an ASF source
 // read whole by the general reader, the picture of every MP3 target came a frame early
 // (with PCM sound it drops none); and where the frame rate changes it drops pictures in
-// the slow stretch (at 20 fps the flash came 0.10 s early, with PCM sound too).
+// the slow stretch (at 20 fps the flash came 0.10 s early, with PCM sound too). In the MOV
+// copy of a capture with skipped frames it ran the picture up to a gap's length ahead
+// before each gap (0.53 s before one of 8 frames at 15 fps).
 bool correctionHarms(const engine::TargetKind &kind, const engine::ToolOptions &options, const SourceInfo &s,
                      bool seeks)
 {
     if (kind.copiesPicture)
         return false;
     const bool readWhole = s.srcDemuxer == QLatin1String("avi") || (s.srcDemuxer == QLatin1String("asf") && !seeks);
-    return s.srcVariableRate || (readWhole && options.options.contains(QLatin1String(" -oac mp3lame")));
+    return s.srcVariableRate || s.srcSkippedFrames || (readWhole && options.options.contains(QLatin1String(" -oac mp3lame")));
 }
 
 // The MP3 encoder starts its sound with 1105 samples of its own (576 of the encoder's,

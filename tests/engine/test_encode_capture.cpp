@@ -44,7 +44,9 @@ Converted convertTo(const QString &src, const Target &t, const QTemporaryDir &ou
 const QString stereo44 = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2");
 
 // A capture AVI with runs of skipped frames at irregular places and its last frames
-// skipped: each target holds the source's whole picture and sound, in step at every flash.
+// skipped: each target holds the source's whole picture and sound, in step at every flash,
+// and shows the source's picture at each moment (the sync correction ran the picture ahead
+// before each gap).
 TEST(CaptureSources, ACaptureWithIrregularGapsConvertsWholeInStep)
 {
     const QString src = testenv::fixture(QStringLiteral("capture.avi"));
@@ -52,6 +54,9 @@ TEST(CaptureSources, ACaptureWithIrregularGapsConvertsWholeInStep)
     const testenv::PacketTimes in = testenv::packetTimes(src);
     const QList<double> sourceLags = testenv::beepLags(src);
     ASSERT_EQ(sourceLags.size(), 5);
+    // The moving picture away from the flashes, at moments where the source has a frame of
+    // its own, before and after runs of skipped frames.
+    const QList<double> moments = {0.3, 2.8, 4.4, 6.5, 8.7};
     for (const Target &t : {Target{"MPEG1", "mpg"}, Target{"MPEG2", "mpg"}, Target{"WMV8", "wmv"},
                             Target{"MP42", "wmv"}, Target{"DivX", "avi"}}) {
         SCOPED_TRACE(t.format);
@@ -70,6 +75,9 @@ TEST(CaptureSources, ACaptureWithIrregularGapsConvertsWholeInStep)
         ASSERT_EQ(lags.size(), sourceLags.size()) << command;
         for (qsizetype i = 0; i < lags.size(); ++i)
             EXPECT_NEAR(lags[i], sourceLags[i], 0.1) << "flash " << i << "\n" << command;
+        const QList<double> scores = testenv::pictureScores(r.dst, src, moments);
+        for (qsizetype i = 0; i < scores.size(); ++i)
+            EXPECT_GE(scores[i], 20) << "at " << moments[i] << " s\n" << command;
     }
 }
 
