@@ -211,14 +211,16 @@ QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool f
 // written and drops a picture to catch up, so from an AVI source, and from an ASF source
 // read whole by the general reader, the picture of every MP3 target came a frame early
 // (with PCM sound it drops none); and where the frame rate changes it drops pictures in
-// the slow stretch (at 20 fps the flash came 0.10 s early, with PCM sound too).
+// the slow stretch (at 20 fps the flash came 0.10 s early, with PCM sound too). In the MOV
+// copy of a capture with skipped frames it ran the picture up to a gap's length ahead
+// before each gap (0.53 s before one of 8 frames at 15 fps).
 bool correctionHarms(const engine::TargetKind &kind, const engine::ToolOptions &options, const SourceInfo &s,
                      bool seeks)
 {
     if (kind.copiesPicture)
         return false;
     const bool readWhole = s.srcDemuxer == QLatin1String("avi") || (s.srcDemuxer == QLatin1String("asf") && !seeks);
-    return s.srcVariableRate || (readWhole && options.options.contains(QLatin1String(" -oac mp3lame")));
+    return s.srcVariableRate || s.srcSkippedFrames || (readWhole && options.options.contains(QLatin1String(" -oac mp3lame")));
 }
 
 // The MP3 encoder starts its sound with 1105 samples of its own (576 of the encoder's,
@@ -326,8 +328,12 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const QString rangeOpts = range + frameLimit(range);
     // Sound that starts late stays where it was against the picture (a cut starts after
     // the gap). The copy jobs keep what they did.
-    const bool late =
-        !seeks && !kind->copyJob && soundStartsLate(s) && !j.audioOpts.contains(QLatin1String("-nosound"));
+    // An AVI's sound starts late by its header's start, which the encoder's own AVI reader
+    // and writer carry over by themselves where the picture is copied: moved once more, the
+    // sound came twice as late.
+    const bool keptByReader = kind->copiesPicture && s.srcDemuxer == QLatin1String("avi");
+    const bool late = !seeks && !kind->copyJob && !keptByReader && soundStartsLate(s)
+                      && !j.audioOpts.contains(QLatin1String("-nosound"));
     // The sound at a rate its encoder takes.
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options->sound);
     QString tail;
@@ -471,6 +477,19 @@ QString keptPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::Jo
     QString text = lng[txt::PictureCannotBeKept];
     text.replace(QStringLiteral("aaa"), s.srcVideoFormat.isEmpty() ? lng[txt::Unknown] : s.srcVideoFormat.toUpper());
     text.replace(QStringLiteral("bbb"), j.targetExt.toUpper());
+    return text;
+}
+
+QString lateSoundCutProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j, const QString &range)
+{
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    static const QRegularExpression seekRe(QStringLiteral(" -ss (\\S+)"));
+    const auto seek = seekRe.match(range);
+    if (!kind || !kind->copiesPicture || s.srcDemuxer != QLatin1String("avi") || !soundStartsLate(s)
+        || !seek.hasMatch() || ParseTime(seek.captured(1)) < 0.05f || j.audioOpts.contains(QLatin1String("-nosound")))
+        return {};
+    QString text = lng[txt::LateSoundCannotBeCut];
+    text.replace(QStringLiteral("aaa"), numbertext::fixed(s.srcSoundLate, 1));
     return text;
 }
 

@@ -64,6 +64,13 @@ bool confirmRealFormat(const jobrecords::SourceInfo &source, const jobrecords::J
 // job (txt::PictureCannotBeKept with the picture's and the target's names); "" when the job can run.
 QString keptPictureProblem(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
+// A job that keeps the picture of an AVI whose sound starts late in its header, from a
+// later moment than its start (a cut, or a range): the encoder's own AVI reader seeks the
+// sound by its own clock, which ignores that start, and its writer puts the start back in
+// front of it: the sound stays in step but loses its first moments, as long as the gap.
+// The text that refuses it (txt::LateSoundCannotBeCut with the gap); "" when the job can run.
+QString lateSoundCutProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j, const QString &range);
+
 // A job that keeps the source's picture as it is (the picture unchanged, a volume change, a
 // cut, a repair) writes it into an AVI, ASF or MPEG file, none of which can say that players
 // are to turn it: a source shown turned (a phone's upright clip) would come out on its side

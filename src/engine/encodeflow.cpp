@@ -340,6 +340,11 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
             prompts::FileMsgBox(turned, job.inputs.src);
             built.command.clear();
         }
+        const QString lateSound = built.command.isEmpty() ? QString() : encodecommand::lateSoundCutProblem(s, j, job.range);
+        if (!lateSound.isEmpty()) {
+            prompts::FileMsgBox(lateSound, job.inputs.src);
+            built.command.clear();
+        }
         if (!built.command.isEmpty() && !built.expectedDemuxer.isEmpty()
             && !encodecommand::confirmRealFormat(s, j, built.expectedDemuxer))
             built.command.clear();

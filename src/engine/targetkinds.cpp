@@ -19,9 +19,12 @@ const QString copyBoth = QStringLiteral(" -map 0:v -map 0:a? -c copy");
 const QString vcdStream = copyBoth + QStringLiteral(" -f vcd -muxrate 1411200 -packetsize 2324");
 const QString mpeg1Stream = copyBoth + QStringLiteral(" -f mpeg");
 const QString mpeg2Stream = copyBoth + QStringLiteral(" -f vob");
-// A DVD's sound is AC-3: the encoder here has no working AC-3 encoder of its own.
-const QString dvdStream =
-    QStringLiteral(" -map 0:v -map 0:a? -vcodec copy -acodec ac3 -ab 320000 -ar 48000 -f vob");
+// A DVD's sound is AC-3 at 48 kHz: the encoder here has no working AC-3 encoder of its own.
+// A DVD's program stream is cut into sectors of 2048 bytes at the DVD's mux rate, with a
+// navigation pack at the start of each picture group: a DVD authoring tool finds no unit
+// to play in a plain program stream (-f vob).
+const QString dvdStream = QStringLiteral(
+    " -map 0:v -map 0:a? -vcodec copy -acodec ac3 -ab 320000 -ar 48000 -f dvd -muxrate 10080k -packetsize 2048");
 
 QList<TargetKind> buildKinds()
 {

@@ -142,6 +142,12 @@ void FrmMain::cmdEncode_Click(int index)
     const encodeflow::StartRange start = encodeflow::initialRange(source, settings);
     settings.encodeSeconds = start.encodeSeconds;
     QString range = start.range;
+    // Refused before the key-frame probe runs: no start it finds could mend it.
+    if (const QString problem = encodecommand::lateSoundCutProblem(source, settings, range); !problem.isEmpty()) {
+        prompts::FileMsgBox(problem, src, this);
+        setEncodingControls(false);
+        return;
+    }
 
     // Where a marked cut really starts. Tool 1 is checked once: when it is missing the
     // user hears it once and every probe reads as "no frame time at 0".

@@ -236,7 +236,7 @@ TEST_F(EncodeCommand, DvdRunsTheEncoderThenTheConverter)
                                      "vrc_maxrate=9000:vbitrate=4800:vstrict=0:autoaspect -ofps 30000/1001"));
     EXPECT_TRUE(stages[0].endsWith(" \"/v/in.src\" -demuxer lavf -o \"/v/out.vob.mavrell-video.vob\""));
     EXPECT_EQ(stages[1], "/p/OrvexRes3 -y -i \"/v/out.vob.mavrell-video.vob\" -map 0:v -map 0:a? -vcodec copy "
-                         "-acodec ac3 -ab 320000 -ar 48000 -f vob \"/v/out.vob.mavrell-part\"");
+                         "-acodec ac3 -ab 320000 -ar 48000 -f dvd -muxrate 10080k -packetsize 2048 \"/v/out.vob.mavrell-part\"");
 }
 
 TEST_F(EncodeCommand, AudioTargetsRunTheConverter)
@@ -280,7 +280,7 @@ TEST_F(EncodeCommand, AudioTargetsRunTheConverter)
 
 // A capture AVI with skipped frames: a job that encodes its picture again reads tool 3's
 // MOV copy (written beside the target, its path quoted) by its stamps, behind any second
-// run; a job that keeps the picture reads the source itself.
+// run, without the sync correction; a job that keeps the picture reads the source itself.
 TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
 {
     testjob::source.srcSkippedFrames = true;
@@ -308,6 +308,8 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
         EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
         EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer mov -o ")) << runs[1].toStdString();
         EXPECT_FALSE(b.command.contains("-demuxer lavf")) << b.command.toStdString();
+        // The copy's stamps keep the gaps: the sync correction ran the picture ahead before them.
+        EXPECT_EQ(b.mc, " -mc 0") << c.format;
     }
 }
 

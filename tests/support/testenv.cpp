@@ -106,6 +106,33 @@ QStringList recipe(const QString &name)
     r["skipped.avi"] = flashBeepInputs(320, 240, QStringLiteral("15"), 8)
                        + QStringList{"-vf", "select='lt(mod(n\\,15)\\,4)'", "-fps_mode", "passthrough", "-r", "15",
                                      "-c:v", "cinepak", "-c:a", "pcm_s16le"};
+    // A capture card's AVI as its recorder leaves it: 15 fps Cinepak and 44.1 kHz PCM over
+    // 10 s, a moving picture that flashes with each beep, runs of 1 to 8 skipped frames at
+    // irregular places, and its last 9 frames skipped (the header counts 150 frames, 122
+    // hold a picture). The muxer writes an empty chunk for each frame a gap in the times
+    // leaves out, and for those up to the end of the last frame's duration.
+    r["capture.avi"] =
+        QStringList{"-f", "lavfi", "-i",
+                    "testsrc2=size=320x240:rate=15:duration=10,"
+                    "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.9999\\,1.0999)'",
+                    "-f", "lavfi", "-i",
+                    "aevalsrc=exprs='if(between(mod(t\\,2)\\,1\\,1.1)\\,0.5*sin(2*PI*1000*t)\\,0)':s=44100:d=10"}
+        + QStringList{"-vf",
+                      "select='not(between(n\\,7\\,9))*not(between(n\\,31\\,35))*not(eq(n\\,50))"
+                      "*not(between(n\\,77\\,84))*not(between(n\\,100\\,101))*lt(n\\,141)'",
+                      "-fps_mode", "passthrough", "-r", "15", "-c:v", "cinepak", "-bsf:v",
+                      "setts=duration='if(gte(PTS\\,140)\\,10\\,DURATION)'", "-c:a", "pcm_s16le"};
+    // An AVI whose sound starts 1 s late in its header (the sound stream's start), as the
+    // encoder's own AVI writer leaves it: the flashes and beeps of an MPEG-4 + MP3 AVI, the
+    // streams copied with the sound delayed.
+    r["flashbeep.avi"] = flashBeepInputs(320, 240, QStringLiteral("25"), 8)
+                         + QStringList{"-c:v", "mpeg4", "-g", "25", "-c:a", "libmp3lame", "-ac", "2"};
+    if (name == QLatin1String("lateheader.avi")) {
+        const QString plain = fixture(QStringLiteral("flashbeep.avi"));
+        if (plain.isEmpty())
+            return {};
+        return {"mencoder", plain, "-ovc", "copy", "-oac", "copy", "-audio-delay", "1", "-o"};
+    }
     // The sound starts after the picture: 0.4 s in a television transport stream, 1.3 s in
     // an MP4 (a gap that is no whole period of the flashes, so a shift shows in the lags).
     auto lateSound = [](const QString &rate, const char *offset) {
@@ -144,12 +171,15 @@ QString fixture(const QString &name)
     const QString part = dir + QStringLiteral("/.making.") + QString::number(QCoreApplication::applicationPid()) + '.' + ext;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList all = {"-nostdin", "-y", "-loglevel", "error"};
-    all << args << part;
-    p.start(QStringLiteral("ffmpeg"), all);
+    p.setStandardInputFile(QProcess::nullDevice());
+    // A recipe for the encoder names it first and ends in its "-o".
+    const bool encoder = args.first() == QLatin1String("mencoder");
+    QStringList all = encoder ? QStringList{"-really-quiet"} : QStringList{"-nostdin", "-y", "-loglevel", "error"};
+    all << (encoder ? args.mid(1) : args) << part;
+    p.start(encoder ? QStringLiteral("mencoder") : QStringLiteral("ffmpeg"), all);
     p.waitForFinished(120000);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(part).size() == 0) {
-        ADD_FAILURE() << "ffmpeg could not make " << name.toStdString() << ": " << p.readAll().toStdString();
+        ADD_FAILURE() << (encoder ? "mencoder" : "ffmpeg") << " could not make " << name.toStdString() << ": " << p.readAll().toStdString();
         QFile::remove(part);
         return {};
     }

@@ -28,7 +28,11 @@ void prepareProcessEnvironment();
 // sources that flash and beep at 1, 3, 5 and 7 s (8 s,
 // testenv::flashBeepInputs): "skipped.avi" (a capture AVI of 15 fps that keeps 4 frames of
 // each 15, the others empty chunks; Cinepak + PCM), "latesound.ts" (MPEG-2 + MP2, the sound
-// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late).
+// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late),
+// "capture.avi" (10 s of a moving picture that flashes, 15 fps Cinepak + 44.1 kHz PCM, runs
+// of skipped frames at irregular places and its last 9 frames skipped; flashes at 1, 3, 5,
+// 7, 9 s), "flashbeep.avi" (MPEG-4 + MP3) and "lateheader.avi" (the same, its sound 1 s
+// late by its header, written by mencoder).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 

@@ -1,0 +1,164 @@
+// Sources as capture cards and the encoder's own AVI writer leave them, and the DVD as a
+// player and an authoring tool take it, through the run stage and the real tools.
+#include "engine/changingrate.h"
+#include "engine/encodecommand.h"
+#include "engine/encodetargets.h"
+#include "engine/testjob.h"
+#include "support/mediaprobe.h"
+
+#include <QProcess>
+#include <cmath>
+
+namespace {
+
+struct Target {
+    const char *format, *ext;
+};
+
+struct Converted {
+    encodeflow::StageResult stage;
+    QString dst, message;
+};
+
+// One conversion of src to t through the run stage into out, as the options leave the job.
+Converted convertTo(const QString &src, const Target &t, const QTemporaryDir &out, const QString &audioOpts,
+                    const QString &scale = QStringLiteral(" -vf-add scale=176:144"), float markIn = 0, float markOut = 0)
+{
+    testenv::ProgramDir programDir;
+    encodetest::realJob(programDir, src, QString::fromLatin1(t.format), QString::fromLatin1(t.ext));
+    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.audioBitrateText = QStringLiteral("128");
+    testjob::job.videoBitrateText = QStringLiteral("800");
+    testjob::job.scaleFilter = scale;
+    testjob::job.audioOpts = audioOpts;
+    testjob::job.markIn = markIn;
+    testjob::job.markOut = markOut;
+    Converted r;
+    r.dst = out.path() + QStringLiteral("/result.") + QString::fromLatin1(t.ext);
+    const encodetest::Unplayed u = encodetest::convertUnplayed(src, r.dst);
+    r.stage = u.stage;
+    r.message = u.lastBox;
+    return r;
+}
+
+const QString stereo44 = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2");
+
+// A capture AVI with runs of skipped frames at irregular places and its last frames
+// skipped: each target holds the source's whole picture and sound, in step at every flash,
+// and shows the source's picture at each moment (the sync correction ran the picture ahead
+// before each gap).
+TEST(CaptureSources, ACaptureWithIrregularGapsConvertsWholeInStep)
+{
+    const QString src = testenv::fixture(QStringLiteral("capture.avi"));
+    ASSERT_FALSE(src.isEmpty());
+    const testenv::PacketTimes in = testenv::packetTimes(src);
+    const QList<double> sourceLags = testenv::beepLags(src);
+    ASSERT_EQ(sourceLags.size(), 5);
+    // The moving picture away from the flashes, at moments where the source has a frame of
+    // its own, before and after runs of skipped frames.
+    const QList<double> moments = {0.3, 2.8, 4.4, 6.5, 8.7};
+    for (const Target &t : {Target{"MPEG1", "mpg"}, Target{"MPEG2", "mpg"}, Target{"WMV8", "wmv"},
+                            Target{"MP42", "wmv"}, Target{"DivX", "avi"}}) {
+        SCOPED_TRACE(t.format);
+        QTemporaryDir out;
+        const Converted r = convertTo(src, t, out, stereo44, QStringLiteral(" -vf-add scale=320:240"));
+        const std::string command = r.stage.command.toStdString();
+        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+        const testenv::PacketTimes res = testenv::packetTimes(r.dst);
+        ASSERT_TRUE(res.video.present && res.audio.present);
+        // The picture from its first frame at least to the end of the source's last kept one,
+        // its last picture held at most to the end of the sound.
+        EXPECT_GT(res.video.last - res.video.first, in.video.last - in.video.first - 0.25) << command;
+        EXPECT_LT(res.video.last - res.video.first, in.audio.last - in.audio.first + 0.25) << command;
+        EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
+        const QList<double> lags = testenv::beepLags(r.dst);
+        ASSERT_EQ(lags.size(), sourceLags.size()) << command;
+        for (qsizetype i = 0; i < lags.size(); ++i)
+            EXPECT_NEAR(lags[i], sourceLags[i], 0.1) << "flash " << i << "\n" << command;
+        const QList<double> scores = testenv::pictureScores(r.dst, src, moments);
+        for (qsizetype i = 0; i < scores.size(); ++i)
+            EXPECT_GE(scores[i], 20) << "at " << moments[i] << " s\n" << command;
+    }
+}
+
+// An AVI whose sound starts 1 s late in its header: "video unchanged" and a new picture
+// keep the sound where it was against the picture, each beep as far after its flash as in
+// the source (the encoder's own AVI reader and writer carry the header's start over by
+// themselves); a cut from a later moment is refused before any tool starts.
+TEST(CaptureSources, SoundLateInTheHeaderStaysInPlaceWhenThePictureIsKept)
+{
+    const QString src = testenv::fixture(QStringLiteral("lateheader.avi"));
+    ASSERT_FALSE(src.isEmpty());
+    const testenv::FlashesAndBeeps source = testenv::flashesAndBeeps(src);
+    ASSERT_EQ(source.flashes.size(), 4);
+    ASSERT_EQ(source.beeps.size(), 4);
+    ASSERT_NEAR(source.beeps.first() - source.flashes.first(), 1.0, 0.05);
+    for (const Target &t : {Target{"AudIsMp3", "avi"}, Target{"onlyCut", "avi"}, Target{"DivX", "avi"}}) {
+        SCOPED_TRACE(t.format);
+        QTemporaryDir out;
+        // The cut from a key frame (one each second) past the sound's start to the end.
+        const bool cut = std::string(t.format) == "onlyCut";
+        const Converted r = convertTo(src, t, out, stereo44, QString(), cut ? 2 : 0, cut ? 8 : 0);
+        const std::string command = r.stage.command.toStdString();
+        if (cut) {
+            // The encoder's AVI reader seeks the sound by its own clock: the cut would lose
+            // its first second of sound. It is refused before any tool starts, with the gap.
+            EXPECT_EQ(r.stage.outcome, encodeflow::Outcome::NotRun) << command;
+            EXPECT_TRUE(r.stage.command.isEmpty()) << command;
+            EXPECT_TRUE(r.message.startsWith(QStringLiteral("The sound of this AVI starts 1.0 s after its picture")))
+                << r.message.toStdString();
+            EXPECT_TRUE(QDir(out.path()).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+        const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(r.dst);
+        ASSERT_EQ(res.flashes.size(), 4) << command;
+        const double shift = source.flashes.first() - res.flashes.first();
+        ASSERT_GE(res.beeps.size(), 3) << command;
+        for (double beep : res.beeps) {
+            double nearest = source.beeps.first();
+            for (double b : source.beeps)
+                if (std::fabs(b - beep - shift) < std::fabs(nearest - beep - shift))
+                    nearest = b;
+            EXPECT_NEAR(beep + shift, nearest, 0.1) << command;
+        }
+    }
+}
+
+// How long tool 1 plays the sound of a file for, as it writes it out (-ao pcm): the
+// length of the WAVE file it leaves, in seconds; 0 when it leaves none.
+double playedSoundSeconds(const QString &file, const QTemporaryDir &dir)
+{
+    const QString wav = dir.path() + QStringLiteral("/played.wav");
+    if (!testenv::runs(QStringLiteral("mplayer"), {"-really-quiet", "-nolirc", "-vo", "null", "-ao", "pcm:fast:file=" + wav, file}))
+        return 0;
+    return testenv::ffprobe(wav).duration;
+}
+
+// The DVD from a 44.1 kHz source: tool 1 plays its whole sound, and a DVD authoring tool
+// takes it.
+TEST(CaptureSources, TheDvdPlaysWholeAndAuthors)
+{
+    const QString src = testenv::fixture(QStringLiteral("long.avi"));
+    ASSERT_FALSE(src.isEmpty());
+    QTemporaryDir out;
+    const Converted r = convertTo(src, Target{"DVD", "vob"}, out, QStringLiteral(" -channels 2 -srate 48000 -af-add channels=2"),
+                                  QStringLiteral(" -vf-add scale=720:480"));
+    const std::string command = r.stage.command.toStdString();
+    ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+    EXPECT_NEAR(playedSoundSeconds(r.dst, out), 20.0, 0.3) << command;
+
+    QProcess author;
+    author.setProcessChannelMode(QProcess::MergedChannels);
+    author.setStandardInputFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("NTSC"));
+    author.setProcessEnvironment(env);
+    author.start(QStringLiteral("dvdauthor"), {"-o", out.path() + QStringLiteral("/dvd"), "-t", r.dst});
+    ASSERT_TRUE(author.waitForFinished(120000));
+    const QString said = QString::fromUtf8(author.readAll());
+    EXPECT_EQ(author.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QLatin1String("no VOBUs found"))) << said.toStdString();
+}
+
+} // namespace
