@@ -344,10 +344,16 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                                                     : QString();
         // The shape the picture is to show, told after every filter that sizes or turns it.
         const QString shape = pictureshape::piece(pictureshape::shapeFor(s, j));
+        // The styled renderer times each line by the picture's time stamp, and fixpts
+        // drops the stamps (or starts them at 0 after a seek): by itself the encoder puts
+        // the renderer last, where it drew nothing. Named before fixpts, it draws on the
+        // source's times, as the subtitles are timed.
+        static const QRegularExpression styledRe(QStringLiteral(" -ass(?=\\s|$)"));
+        const QString styled = styledRe.match(j.subtitleOpts).hasMatch() ? QStringLiteral(" -vf-add ass") : QString();
         // The source's own turn comes first: the other filters were chosen on the picture
         // as it is shown (its size, the crop, the user's own turn).
         tail = rangeOpts + identify::turnPiece(s.srcTurn) + j.colorFilter + j.scaleFilter + j.rotateFilter + j.subtitleOpts + audio
-               + j.encodeVolumeOpt + shape + fixpts + harddup;
+               + j.encodeVolumeOpt + shape + styled + fixpts + harddup;
         break;
     }
     case engine::OptionTail::Sound:
