@@ -69,6 +69,22 @@ QRegularExpressionMatch soundDelayIn(const QString &text)
     return re.match(text);
 }
 
+// The second run of an AVI of the general muxer whose sound is to come `seconds` earlier:
+// tool 3's AVI writer starts every stream at 0 whatever its time (a picture moved later
+// gets empty frames before it and runs long), so the sound itself loses its first
+// `seconds`, read from there and made again by tool 3, and as much silence ends it: it
+// keeps its length. Its times start at 0 as the picture's (the encoder's own first
+// samples kept before 0 would move the picture on): none are moved to keep them apart.
+QString earlierSoundStage(const QString &tool3, const QString &intermediate, double seconds, const QString &arate,
+                          const QString &dst)
+{
+    return tool3 + QStringLiteral(" -y -i ") + Quoted(intermediate) + QStringLiteral(" -ss ") + numbertext::number(seconds)
+           + QStringLiteral(" -i ") + Quoted(intermediate)
+           + QStringLiteral(" -map 0:v -map 1:a? -c:v copy -af apad=pad_dur=") + numbertext::number(seconds)
+           + QStringLiteral(" -c:a libmp3lame -b:a ") + arate + QStringLiteral("k -avoid_negative_ts disabled -f avi ")
+           + Quoted(dst);
+}
+
 // The sound delayed in the sound itself: the encoder's delay filter takes at most a second,
 // so a longer delay is a row of them. The last `seconds` of the sound are lost.
 QString soundDelayFilters(double seconds, const QString &audio)
@@ -377,6 +393,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     }
     QString rewrite = options->rewrite;
     double rewriteShift = 0;
+    double soundCut = 0;  // seconds the sound loses at its start (see earlierSoundStage)
     if (!body.contains(QLatin1String(" -of lavf"))) {
         // Tool 2's own AVI muxer writes the shift into the file's header (the stream's
         // start), together with the MP3 encoder's start padding: it reads one -audio-delay.
@@ -408,12 +425,14 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
             static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
             const auto mix = mixRe.match(body);
             body.insert(mix.hasMatch() ? mix.capturedEnd() : body.size(), soundDelayFilters(soundShift, audio));
+        } else if (format == QLatin1String("avi") && soundShift < 0) {
+            soundCut = -soundShift;
         } else {
             rewrite = QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + format;
             rewriteShift = soundShift;
         }
     }
-    const bool twoRuns = !rewrite.isEmpty();
+    const bool twoRuns = !rewrite.isEmpty() || soundCut > 0;
 
     // This encoder's own AVI reader hands an empty picture chunk (a skipped frame; tool 3
     // writes one into every AVI with MP3 sound) to the decoder as the stream's end: the
@@ -455,7 +474,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (twoRuns) {
         b.intermediate = intermediatePath(in.dst);
         b.command = first + body + QStringLiteral(" ") + read + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
-                    + QStringLiteral("\n") + rewriteStage(in.tool3, b.intermediate, rewrite, written, rewriteShift);
+                    + QStringLiteral("\n")
+                    + (soundCut > 0 ? earlierSoundStage(in.tool3, b.intermediate, soundCut, p.arate, written)
+                                    : rewriteStage(in.tool3, b.intermediate, rewrite, written, rewriteShift));
     } else {
         b.command = first + body + QStringLiteral(" ") + read + demux + QStringLiteral(" -o ") + dst;
     }

@@ -53,7 +53,7 @@ protected:
 // each beep by the delay against its flash: later for a positive value, earlier for a
 // negative one, through each muxer the targets are written by (the encoder's AVI muxer,
 // its general muxer for ASF with tool 3 after it, the MPEG program stream's second run,
-// the general muxer's AVI with a delay over a second).
+// the general muxer's AVI with a delay over a second and with an earlier sound).
 TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
 {
     const QString src = dir.path() + QStringLiteral("/flashbeep.avi");
@@ -67,7 +67,7 @@ TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
     };
     const Case cases[] = {
         {"DivX", "avi", "0.5"},  {"DivX", "avi", "-0.5"}, {"WMV8", "wmv", "0.5"}, {"WMV8", "wmv", "-0.5"},
-        {"MPEG2", "mpg", "0.5"}, {"MPEG2", "mpg", "-0.5"}, {"MP42", "avi", "1.5"},
+        {"MPEG2", "mpg", "0.5"}, {"MPEG2", "mpg", "-0.5"}, {"MP42", "avi", "1.5"}, {"MP42", "avi", "-0.5"},
     };
     f.cboAudioSample.select(5);  // 44100
     f.optAudio = {option(true), option(false)};
