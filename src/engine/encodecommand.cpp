@@ -57,8 +57,11 @@ QString rewriteStage(const QString &tool3, const QString &intermediate, const QS
     };
     QString moved = options;
     moved.replace(QStringLiteral(" -map 0:a"), QStringLiteral(" -map 1:a"));
-    return tool3 + QStringLiteral(" -y") + input(-soundDelay) + input(soundDelay) + moved + QStringLiteral(" ")
-           + Quoted(dst);
+    // Tool 3 takes a jump of more than 10 s in the times of an MPEG program stream for a
+    // break in the stream and moves the later stream back to the other's start: a delay
+    // that long was lost. No delay the options allow (shorter than the job) is such a break.
+    return tool3 + QStringLiteral(" -y -dts_delta_threshold 86400") + input(-soundDelay) + input(soundDelay) + moved
+           + QStringLiteral(" ") + Quoted(dst);
 }
 
 // The muxer's sound delay that an audio piece asks for (" -audio-delay <seconds>"): the
