@@ -169,6 +169,39 @@ TEST_F(OptionSummary, AudioBitRateIsTheOneTheResultIsWrittenAt)
     EXPECT_TRUE(note(0, 0).endsWith("audio bit rate: 160")) << note(0, 0).toStdString();
 }
 
+// MPEG-1 pictures are written at 1200 kbit/s at least: the summary names that rate, and the
+// result's stream says it.
+TEST_F(OptionSummary, VideoBitRateIsTheOneTheResultIsWrittenAt)
+{
+    using namespace mdlMavrell;
+    conversion();
+    setCboVideoBitrateItem(f.cboVideoBitrate, true);
+    f.cboVideoBitrate.select(0);  // 1152 (medium quality)
+    f.lblFormatStr.caption = lng[txt::TargetFormatIs] + "MPEG1";
+    jobstate::jobSettings.targetFormat = "MPEG1";
+    jobstate::jobSettings.targetExt = "mpg";
+    jobstate::jobSettings.rotateFilter.clear();
+    jobstate::jobSettings.audioOpts = " -channels 2 -srate 44100 -af-add channels=2";
+    jobstate::jobSettings.videoBitrateText = f.cboVideoBitrate.text;
+    EXPECT_TRUE(note(320, 240).contains("video bit rate: 1200,")) << note(-1, -1).toStdString();
+
+    testenv::ProgramDir programDir;
+    programDir.activate();
+    const QString src = testenv::fixture("mpeg4.avi");
+    ASSERT_FALSE(src.isEmpty());
+    encodetest::probeSource(src);
+    testjob::job = jobstate::jobSettings;
+    testjob::job.actionWord = "Convert";
+    QTemporaryDir out;
+    const QString dst = out.filePath("result.mpg");
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    ASSERT_EQ(converted.stage.outcome, encodeflow::Outcome::Succeeded) << converted.stage.command.toStdString();
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries", "stream=bit_rate", "-of", "csv=p=0", dst});
+    probe.waitForFinished(30000);
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "1200000");
+}
+
 TEST_F(OptionSummary, JobsThatCannotBeDone)
 {
     using namespace mdlMavrell;
