@@ -322,7 +322,18 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         const double kbits = soundrates::takenBitrate(encoder, sampleRateIn(opts, QStringLiteral(" -ar")), numbertext::Val(p.arate));
         if (opts.contains(QLatin1String(" -ac 2")))
             opts += twoChannelsAtLevel;
-        b.command = in.tool3 + QStringLiteral(" -y -i ") + src + audioCodecPiece(ext) + QStringLiteral(" -vn -ab ")
+        QString container = audioCodecPiece(ext);
+        // Tool 3's ASF writer puts WMA frames into packets of 3200 bytes and never splits
+        // one: a frame of more than half a packet (320 kbit/s at 48 kHz: 1706 bytes) filled
+        // one alone, and the file took 600 kbit/s. A packet of one frame wastes nothing.
+        const int rate = sampleRateIn(opts, QStringLiteral(" -ar"));
+        if (encoder == soundrates::Encoder::Wma && rate > 0) {
+            const int frame = rate <= 16000 ? 512 : rate <= 22050 ? 1024 : 2048;
+            const long long block = static_cast<long long>(kbits * 1000) * frame / (8LL * rate);
+            if (block > 0)
+                container += QStringLiteral(" -packet_size ") + numbertext::integer(std::clamp(block + 30, 100LL, 65536LL));
+        }
+        b.command = in.tool3 + QStringLiteral(" -y -i ") + src + container + QStringLiteral(" -vn -ab ")
                     + wholeNumber(kbits * 1000) + range + opts + j.encodeVolumeOpt + QStringLiteral(" ") + dst;
         return b;
     }

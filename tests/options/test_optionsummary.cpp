@@ -202,6 +202,39 @@ TEST_F(OptionSummary, VideoBitRateIsTheOneTheResultIsWrittenAt)
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "1200000");
 }
 
+// A WMA file asked at 320 kbit/s and 48 kHz takes about that much: its packets hold one
+// frame each and no padding (the summary says 320; the file once took 600).
+TEST_F(OptionSummary, WmaFileTakesTheRateTheSummaryNames)
+{
+    using namespace mdlMavrell;
+    fillDesignLists(f);
+    f.cboAudioBitrate.select(11);  // 320
+    f.cboAudioSample.select(6);    // 48000
+    ASSERT_EQ(f.cboAudioSample.text.trimmed(), "48000");
+    f.lblFormatStr.caption = lng[txt::TargetFormatIs] + "WMA";
+    jobstate::jobSettings.targetIsAudio = true;
+    jobstate::jobSettings.targetFormat = "Sound WMA";
+    jobstate::jobSettings.targetExt = "wma";
+    setAduioPara(f);
+    jobstate::jobSettings.audioBitrateText = f.cboAudioBitrate.text;
+    EXPECT_TRUE(note(0, 0).endsWith("audio bit rate: 320")) << note(0, 0).toStdString();
+
+    testenv::ProgramDir programDir;
+    programDir.activate();
+    QTemporaryDir out;
+    const QString src = out.filePath("tone.wav");
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "sine=d=10", "-ac", "2", src}));
+    encodetest::probeSource(src);
+    testjob::job = jobstate::jobSettings;
+    testjob::job.actionWord = "Convert";
+    const QString dst = out.filePath("result.wma");
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    ASSERT_EQ(converted.stage.outcome, encodeflow::Outcome::Succeeded) << converted.stage.command.toStdString();
+    const double kbits = QFileInfo(dst).size() * 8 / 1000.0 / 10;
+    EXPECT_GT(kbits, 310);
+    EXPECT_LT(kbits, 340) << converted.stage.command.toStdString();
+}
+
 TEST_F(OptionSummary, JobsThatCannotBeDone)
 {
     using namespace mdlMavrell;
