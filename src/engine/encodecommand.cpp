@@ -58,8 +58,11 @@ QString rewriteStage(const QString &tool3, const QString &intermediate, const QS
     };
     QString moved = options;
     moved.replace(QStringLiteral(" -map 0:a"), QStringLiteral(" -map 1:a"));
-    return tool3 + QStringLiteral(" -y") + input(-soundDelay) + input(soundDelay) + moved + QStringLiteral(" ")
-           + Quoted(dst);
+    // Tool 3 takes a jump of more than 10 s in the times of an MPEG program stream for a
+    // break in the stream and moves the later stream back to the other's start: a delay
+    // that long was lost. No delay the options allow (shorter than the job) is such a break.
+    return tool3 + QStringLiteral(" -y -dts_delta_threshold 86400") + input(-soundDelay) + input(soundDelay) + moved
+           + QStringLiteral(" ") + Quoted(dst);
 }
 
 // The muxer's sound delay that an audio piece asks for (" -audio-delay <seconds>"): the
@@ -68,6 +71,22 @@ QRegularExpressionMatch soundDelayIn(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral(" -audio-delay (-?[0-9.]+)"));
     return re.match(text);
+}
+
+// The second run of an AVI of the general muxer whose sound is to come `seconds` earlier:
+// tool 3's AVI writer starts every stream at 0 whatever its time (a picture moved later
+// gets empty frames before it and runs long), so the sound itself loses its first
+// `seconds`, read from there and made again by tool 3, and as much silence ends it: it
+// keeps its length. Its times start at 0 as the picture's (the encoder's own first
+// samples kept before 0 would move the picture on): none are moved to keep them apart.
+QString earlierSoundStage(const QString &tool3, const QString &intermediate, double seconds, const QString &arate,
+                          const QString &dst)
+{
+    return tool3 + QStringLiteral(" -y -i ") + Quoted(intermediate) + QStringLiteral(" -ss ") + numbertext::number(seconds)
+           + QStringLiteral(" -i ") + Quoted(intermediate)
+           + QStringLiteral(" -map 0:v -map 1:a? -c:v copy -af apad=pad_dur=") + numbertext::number(seconds)
+           + QStringLiteral(" -c:a libmp3lame -b:a ") + arate + QStringLiteral("k -avoid_negative_ts disabled -f avi ")
+           + Quoted(dst);
 }
 
 // The sound delayed in the sound itself: the encoder's delay filter takes at most a second,
@@ -306,7 +325,18 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         const double kbits = soundrates::takenBitrate(encoder, sampleRateIn(opts, QStringLiteral(" -ar")), numbertext::Val(p.arate));
         if (opts.contains(QLatin1String(" -ac 2")))
             opts += twoChannelsAtLevel;
-        b.command = in.tool3 + QStringLiteral(" -y -i ") + src + audioCodecPiece(ext) + QStringLiteral(" -vn -ab ")
+        QString container = audioCodecPiece(ext);
+        // Tool 3's ASF writer puts WMA frames into packets of 3200 bytes and never splits
+        // one: a frame of more than half a packet (320 kbit/s at 48 kHz: 1706 bytes) filled
+        // one alone, and the file took 600 kbit/s. A packet of one frame wastes nothing.
+        const int rate = sampleRateIn(opts, QStringLiteral(" -ar"));
+        if (encoder == soundrates::Encoder::Wma && rate > 0) {
+            const int frame = rate <= 16000 ? 512 : rate <= 22050 ? 1024 : 2048;
+            const long long block = static_cast<long long>(kbits * 1000) * frame / (8LL * rate);
+            if (block > 0)
+                container += QStringLiteral(" -packet_size ") + numbertext::integer(std::clamp(block + 30, 100LL, 65536LL));
+        }
+        b.command = in.tool3 + QStringLiteral(" -y -i ") + src + container + QStringLiteral(" -vn -ab ")
                     + wholeNumber(kbits * 1000) + range + opts + j.encodeVolumeOpt + QStringLiteral(" ") + dst;
         return b;
     }
@@ -351,10 +381,16 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                                                     : QString();
         // The shape the picture is to show, told after every filter that sizes or turns it.
         const QString shape = pictureshape::piece(pictureshape::shapeFor(s, j));
+        // The styled renderer times each line by the picture's time stamp, and fixpts
+        // drops the stamps (or starts them at 0 after a seek): by itself the encoder puts
+        // the renderer last, where it drew nothing. Named before fixpts, it draws on the
+        // source's times, as the subtitles are timed.
+        static const QRegularExpression styledRe(QStringLiteral(" -ass(?=\\s|$)"));
+        const QString styled = styledRe.match(j.subtitleOpts).hasMatch() ? QStringLiteral(" -vf-add ass") : QString();
         // The source's own turn comes first: the other filters were chosen on the picture
         // as it is shown (its size, the crop, the user's own turn).
         tail = rangeOpts + identify::turnPiece(s.srcTurn) + j.colorFilter + j.scaleFilter + j.rotateFilter + j.subtitleOpts + audio
-               + j.encodeVolumeOpt + shape + fixpts + harddup;
+               + j.encodeVolumeOpt + shape + styled + fixpts + harddup;
         break;
     }
     case engine::OptionTail::Sound:
@@ -378,6 +414,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     }
     QString rewrite = options->rewrite;
     double rewriteShift = 0;
+    double soundCut = 0;  // seconds the sound loses at its start (see earlierSoundStage)
     if (!body.contains(QLatin1String(" -of lavf"))) {
         // Tool 2's own AVI muxer writes the shift into the file's header (the stream's
         // start), together with the MP3 encoder's start padding: it reads one -audio-delay.
@@ -409,12 +446,14 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
             static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
             const auto mix = mixRe.match(body);
             body.insert(mix.hasMatch() ? mix.capturedEnd() : body.size(), soundDelayFilters(soundShift, audio));
+        } else if (format == QLatin1String("avi") && soundShift < 0) {
+            soundCut = -soundShift;
         } else {
             rewrite = QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + format;
             rewriteShift = soundShift;
         }
     }
-    const bool twoRuns = !rewrite.isEmpty();
+    const bool twoRuns = !rewrite.isEmpty() || soundCut > 0;
 
     // This encoder's own AVI reader hands an empty picture chunk (a skipped frame; tool 3
     // writes one into every AVI with MP3 sound) to the decoder as the stream's end: the
@@ -456,7 +495,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (twoRuns) {
         b.intermediate = intermediatePath(in.dst);
         b.command = first + body + QStringLiteral(" ") + read + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
-                    + QStringLiteral("\n") + rewriteStage(in.tool3, b.intermediate, rewrite, written, rewriteShift);
+                    + QStringLiteral("\n")
+                    + (soundCut > 0 ? earlierSoundStage(in.tool3, b.intermediate, soundCut, p.arate, written)
+                                    : rewriteStage(in.tool3, b.intermediate, rewrite, written, rewriteShift));
     } else {
         b.command = first + body + QStringLiteral(" ") + read + demux + QStringLiteral(" -o ") + dst;
     }

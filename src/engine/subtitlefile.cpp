@@ -45,12 +45,48 @@ Decoded utf16ByZeros(const QByteArray &bytes)
     return {};
 }
 
+// How far the bytes read as UTF-8: the characters of more than one byte it holds, and
+// the bytes that start no valid character.
+struct Utf8Count {
+    qsizetype wide = 0;
+    qsizetype broken = 0;
+};
+
+Utf8Count countUtf8(const QByteArray &bytes)
+{
+    Utf8Count n;
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    auto follows = [&](qsizetype at) { return at < size && (b[at] & 0xC0) == 0x80; };
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+        bool ok = more > 0;
+        for (int k = 1; ok && k <= more; ++k)
+            ok = follows(i + k);
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        if (ok && more == 2)
+            ok = !(c == 0xE0 && b[i + 1] < 0xA0) && !(c == 0xED && b[i + 1] >= 0xA0);
+        if (ok && more == 3)
+            ok = !(c == 0xF0 && b[i + 1] < 0x90) && !(c == 0xF4 && b[i + 1] >= 0x90);
+        if (ok) {
+            ++n.wide;
+            i += 1 + more;
+        } else {
+            ++n.broken;
+            ++i;
+        }
+    }
+    return n;
+}
+
 Decoded decode(const QByteArray &bytes, const QString &chosen)
 {
-    // A chosen code page keeps its digits, marks and letters of the Latin alphabet
-    // where ASCII has them: its time marks read as they are.
-    if (chosen.startsWith(QLatin1String("cp")))
-        return {true, QString::fromLatin1(bytes), chosen};
+    // A byte-order mark says what the file is, whatever was chosen.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return decodeAs(bytes, QStringConverter::Utf8, QStringLiteral("utf8"));
     // The tool's converter reads the mark and takes the byte order from it.
@@ -59,12 +95,25 @@ Decoded decode(const QByteArray &bytes, const QString &chosen)
     if (bytes.startsWith("\xFE\xFF"))
         return decodeAs(bytes, QStringConverter::Utf16BE, QStringLiteral("UTF-16"));
     // Before UTF-8: UTF-16 of ASCII and CJK alone is valid UTF-8 as well, zero bytes and all.
+    // No code page's text holds zero bytes.
     Decoded utf16 = utf16ByZeros(bytes);
     if (utf16.ok)
         return utf16;
-    Decoded utf8 = decodeAs(bytes, QStringConverter::Utf8, QStringLiteral("utf8"));
-    if (utf8.ok)
-        return utf8;
+    // Text of more than ASCII that reads as UTF-8 is UTF-8 whatever was chosen: Big5 and
+    // GBK text almost never is valid UTF-8 (a third of its characters at most come out as
+    // UTF-8 ones, the rest broken). A UTF-8 file with a stray byte of another encoding
+    // here and there is still read as UTF-8: only those spots can show wrong.
+    const Utf8Count utf8 = countUtf8(bytes);
+    if (utf8.broken == 0 && utf8.wide > 0)
+        return decodeAs(bytes, QStringConverter::Utf8, QStringLiteral("utf8"));
+    if (utf8.wide > 0 && utf8.wide >= 3 * utf8.broken)
+        return {true, QString::fromUtf8(bytes), QStringLiteral("utf8")};
+    // A chosen code page keeps its digits, marks and letters of the Latin alphabet
+    // where ASCII has them: its time marks read as they are.
+    if (chosen.startsWith(QLatin1String("cp")))
+        return {true, QString::fromLatin1(bytes), chosen};
+    if (utf8.broken == 0)
+        return decodeAs(bytes, QStringConverter::Utf8, QStringLiteral("utf8"));
     if (chosen == QLatin1String("unicode"))
         return {};
     return {true, QString::fromLatin1(bytes), QString()};

@@ -28,10 +28,11 @@ struct Reading {
 
 // chosen: the code page the user chose ("cp950", "cp936", "cp1250"), "unicode", or ""
 // for the system's encoding, which is UTF-8 here as everywhere in the program.
-// A code page is taken as chosen. The system's encoding and "unicode" read a file by its
-// byte-order mark, else as UTF-16 when its zero bytes lie on one side of the pairs, else
-// as UTF-8 when it is valid UTF-8; any other file is left to the encoder's own reading,
-// a byte a character, and refused with "unicode".
+// What the file says of itself comes before the choice: a byte-order mark, else UTF-16
+// when its zero bytes lie on one side of the pairs, else UTF-8 when it holds characters
+// beyond ASCII and reads as UTF-8 (a few stray bytes of another encoding allowed). The
+// chosen code page reads the rest; without one, ASCII is read as UTF-8 and any other file
+// is left to the encoder's own reading, a byte a character, and refused with "unicode".
 Reading read(const QByteArray &bytes, const QString &chosen);
 
 // Whether a file of this name is drawn with its own styles: its extension is .ass or .ssa.

@@ -8,6 +8,7 @@
 #include "options/optionpieces.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 using mdlMavrell::lng;
@@ -83,7 +84,26 @@ bool focusable(const OptionsForm &f, const QString &name)
     return true;
 }
 
+// The seconds the job converts: between the marks, else the source's length (0 unknown).
+double jobLength(const OptionsForm &f)
+{
+    if (!f.lblMark[1].tag.isEmpty())
+        return numbertext::Val(f.lblMark[1].tag) - numbertext::Val(f.lblMark[0].tag);
+    return jobstate::sourceInfo.srcLength;
+}
+
 } // namespace
+
+void makeSizesEven(OptionsForm &f)
+{
+    if (isAudioTarget(jobstate::jobSettings) || isAudioOnlySource(jobstate::sourceInfo))
+        return;
+    for (TextBox *t : {&f.txtSize[0], &f.txtSize[1], &f.txtExpand[0], &f.txtExpand[1], &f.txtExpand[2], &f.txtExpand[3]}) {
+        const double v = numbertext::Val(t->text);
+        if (v >= 0 && v < 2147483647.0 && std::fmod(v, 2) == 1)
+            t->text = num(v + 1);
+    }
+}
 
 void takeSnapshot(OptionsForm &f)
 {
@@ -140,6 +160,16 @@ OkCheck checkFields(const OptionsForm &f)
                 return reject(VideoPage, QStringLiteral("txtExpand(%1)").arg(pairs[axis][a >= b ? 0 : 1]), lng[txt::BordersTooWide]);
         }
     }
+    // A sound moved by the whole stretch or more has nothing left beside the picture.
+    if (!isAudioTarget(jobstate::jobSettings) && f.optAudio[0].value && f.txtAudioDelay.enabled) {
+        const double delay = std::fabs(numbertext::Val(f.txtAudioDelay.text));
+        const double length = jobLength(f);
+        if (delay > 0 && length > 0 && delay >= length) {
+            QString msg = lng[txt::AudioDelayTooLong];
+            msg.replace(QLatin1String("aaa"), num(std::floor(length * 10) / 10));
+            return reject(AudioPage, QStringLiteral("txtAudioDelay"), msg);
+        }
+    }
     const int rotate = f.cboRotate.listIndex;
     const bool top = numbertext::Val(f.txtExpand[0].text) != 0;
     const bool bottom = numbertext::Val(f.txtExpand[1].text) != 0;
@@ -169,6 +199,7 @@ OkOutcome okClicked(OptionsForm &f)
     const QString subtitles = getSubPara(f, failed, false);
     if (failed)
         return out;
+    makeSizesEven(f);
 
     jobstate::jobSettings.fpsText = f.cboFps.text;
     f.cboFps.tag = numbertext::integer(f.cboFps.listIndex);

@@ -17,6 +17,11 @@ void normaliseBoxes(OptionsForm &f);
 
 // The first check of OK that fails: the page to show, the control to focus and the
 // message. passed is True when frame rate, bit rates, size and flips are all acceptable.
+// The encoders take pictures of even sizes only, as the boxes' help asks: an odd width,
+// height or border is raised to the next even number (the encoder would raise an odd size
+// itself), so the boxes and the summary show what is written. Sound jobs are left alone.
+void makeSizesEven(OptionsForm &f);
+
 struct OkCheck {
     bool passed = true;
     int page = MainPage;  // a Page

@@ -38,6 +38,18 @@ QString writtenAudioRate(const OptionsForm &f)
     return written == wanted ? text : numbertext::number(written);
 }
 
+// The picture's bit rate the result is written at: the list's, or the least the target's
+// encoder is given (MPEG-1 writes no less than 1200 kbit/s).
+QString writtenVideoRate(const OptionsForm &f)
+{
+    const QString text = beforeParen(f.cboVideoBitrate.text);
+    const double wanted = numbertext::Val(text);
+    const engine::TargetKind *kind = engine::targetKindOf(jobstate::jobSettings);
+    if (wanted <= 0 || !kind || wanted >= kind->minVideoRate)
+        return text;
+    return numbertext::integer(kind->minVideoRate);
+}
+
 QString volumePart(const OptionsForm &f)
 {
     const double v = numbertext::Val(f.lblVolume.tag);
@@ -127,7 +139,7 @@ EncodeNote SetMainEncodeNote(const OptionsForm &f, NoteSize &noteSize, int wdt, 
             audio = lng[txt::NoAudioOutput];
         }
         t = formatLine + kBreak + timeLine + kBreak + lng[txt::FinalPictureSize] + numbertext::integer(w) + QStringLiteral(" x ")
-            + numbertext::integer(h) + lng[txt::FramesPerSecondIs] + fps + kBreak + lng[txt::VideoBitrateWord] + lng[txt::ColonSeparator] + beforeParen(f.cboVideoBitrate.text)
+            + numbertext::integer(h) + lng[txt::FramesPerSecondIs] + fps + kBreak + lng[txt::VideoBitrateWord] + lng[txt::ColonSeparator] + writtenVideoRate(f)
             + lng[txt::ListComma] + audio + kBreak;
         t += (jobstate::jobSettings.scaleFilter.contains(QLatin1String("crop=")) ? lng[txt::Cropped] : lng[txt::NotCropped]) + lng[txt::ListComma];
         t += (jobstate::jobSettings.scaleFilter.contains(QLatin1String("expand=")) ? lng[txt::BordersAdded] : lng[txt::NoBorders]) + lng[txt::ListComma];

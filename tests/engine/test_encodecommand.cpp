@@ -249,7 +249,7 @@ TEST_F(EncodeCommand, AudioTargetsRunTheConverter)
     } cases[] = {
         {"wav", " -f wav", "22050"},
         {"mp3", " -f mp3", "22050"},
-        {"wma", " -f asf -acodec wmav2", "22050"},
+        {"wma", " -f asf -acodec wmav2 -packet_size 773", "22050"},  // one frame of 743 bytes a packet
         {"mp4", " -f mp4 -acodec aac", "22050"},
         {"aac", " -f adts -acodec aac", "22050"},
         {"ac3", " -f ac3 -acodec ac3", "32000"},  // the AC-3 encoder takes no 22050 Hz: the nearest it takes

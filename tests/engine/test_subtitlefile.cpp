@@ -41,6 +41,12 @@ TEST(SubtitleFile, EncodingAndContentOfEachKindOfFile)
     const QByteArray latin1 = QByteArray("1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 d\xE9j\xE0 vu\n");
     // "繁體中文" in Big5.
     const QByteArray big5 = QByteArray("1\n00:00:01,000 --> 00:00:02,000\n\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\n");
+    // "中华民国的首都是北京，我们今天去看电影" in GBK: a few of its byte pairs are UTF-8
+    // characters as well.
+    const QByteArray gbk = QByteArray("1\n00:00:01,000 --> 00:00:02,000\n"
+                                      "\xD6\xD0\xBB\xAA\xC3\xF1\xB9\xFA\xB5\xC4\xCA\xD7\xB6\xBC\xCA\xC7\xB1\xB1\xBE\xA9"
+                                      "\xA3\xAC\xCE\xD2\xC3\xC7\xBD\xF1\xCC\xEC\xC8\xA5\xBF\xB4\xB5\xE7\xD3\xB0\n");
+    const QByteArray stray = QByteArray("1\n00:00:01,000 --> 00:00:02,000\nCaf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu\nok\xE9 x\n");
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary.append(char((i * 7919 + 13) % 256));
@@ -65,8 +71,24 @@ TEST(SubtitleFile, EncodingAndContentOfEachKindOfFile)
         {"Latin-1, system encoding: the encoder's own reading", latin1, "", Problem::None, ""},
         {"Latin-1 is no unicode", latin1, "unicode", Problem::NotText, ""},
         {"Big5 as chosen", big5, "cp950", Problem::None, "cp950"},
-        {"a chosen code page is kept for any text", utf8, "cp936", Problem::None, "cp936"},
-        {"UTF-16 is not cp950 text", encoded(QStringConverter::Utf16LE, kSrt, true), "cp950", Problem::NotText, "cp950"},
+        {"GBK as chosen", gbk, "cp936", Problem::None, "cp936"},
+        {"Big5 without a choice: the encoder's own reading", big5, "", Problem::None, ""},
+        // What the file says of itself beats the code page of the interface's preset.
+        {"UTF-8 under cp936", utf8, "cp936", Problem::None, "utf8"},
+        {"UTF-8 with a mark under cp950", encoded(QStringConverter::Utf8, kSrt, true), "cp950", Problem::None, "utf8"},
+        {"UTF-16 with a mark under cp950", encoded(QStringConverter::Utf16LE, kSrt, true), "cp950", Problem::None,
+         "UTF-16"},
+        {"UTF-16 with a mark under cp936", encoded(QStringConverter::Utf16BE, kSrt, true), "cp936", Problem::None,
+         "UTF-16"},
+        {"UTF-16 without a mark under cp936", encoded(QStringConverter::Utf16LE, kSrt, false), "cp936", Problem::None,
+         "UTF-16LE"},
+        {"ASCII under cp950 keeps the choice", QByteArray("1\n00:00:01,000 --> 00:00:02,000\nHi\n"), "cp950",
+         Problem::None, "cp950"},
+        // One stray Latin-1 byte in UTF-8 text: read as UTF-8, so that only that spot is wrong.
+        {"UTF-8 with a stray byte", stray, "", Problem::None, "utf8"},
+        {"UTF-8 with a stray byte under cp936", stray, "cp936", Problem::None, "utf8"},
+        {"UTF-8 with a stray byte, unicode", stray, "unicode", Problem::None, "utf8"},
+        {"Latin-1 under cp1250", latin1, "cp1250", Problem::None, "cp1250"},
         {"no bytes", QByteArray(), "", Problem::Empty, ""},
         {"blanks", QByteArray(" \r\n\t\r\n"), "unicode", Problem::Empty, "utf8"},
         {"a mark alone", QByteArray("\xEF\xBB\xBF\r\n"), "", Problem::Empty, "utf8"},

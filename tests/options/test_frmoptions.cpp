@@ -1018,20 +1018,20 @@ TEST_F(FrmOptionsTest, AnOpenListTakesEscapeAndEnter)
         Qt::Key key;
         bool closes;
         const char *border;  // afterwards
-    } keys[] = {{dlg->txtSize[0], 1, Qt::Key_Return, false, "9"},
-                {dlg->txtScope[0], 0, Qt::Key_Return, false, "9"},
+    } keys[] = {{dlg->txtSize[0], 1, Qt::Key_Return, false, "8"},
+                {dlg->txtScope[0], 0, Qt::Key_Return, false, "8"},
                 {dlg->cboRotate, 0, Qt::Key_Escape, true, "0"},
                 {dlg->txtExpand[2], 1, Qt::Key_Escape, true, "0"},
                 {dlg->cmdOkCancel[0], 1, Qt::Key_Escape, true, "0"},
-                {dlg->cboAudioSample, 2, Qt::Key_Return, true, "9"},
-                {dlg->txtExpand[2], 1, Qt::Key_Enter, true, "9"},
-                {dlg->cmdOkCancel[1], 1, Qt::Key_Return, true, "9"}};
+                {dlg->cboAudioSample, 2, Qt::Key_Return, true, "8"},
+                {dlg->txtExpand[2], 1, Qt::Key_Enter, true, "8"},
+                {dlg->cmdOkCancel[1], 1, Qt::Key_Return, true, "8"}};
     for (const Key &k : keys) {
         SCOPED_TRACE(k.focus->objectName().toStdString());
         if (!dlg->isVisible())
             dlg->showForSettings(QStringLiteral("/src.avi"));
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
-        dlg->txtExpand[0]->setText(QStringLiteral("9"));
+        dlg->txtExpand[0]->setText(QStringLiteral("8"));
         dlg->tabMn->setTabNow(k.page);
         k.focus->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), k.focus);

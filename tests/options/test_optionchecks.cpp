@@ -225,9 +225,11 @@ TEST_F(OptionChecks, AcceptedOkWritesEveryPiece)
     EXPECT_EQ(f.cboFps.tag, "-1");
     EXPECT_EQ(jobstate::jobSettings.outWidth, 352);
     EXPECT_EQ(jobstate::jobSettings.outHeight, 288);
-    EXPECT_EQ(jobstate::jobSettings.scaleFilter, " -vf-add scale=352:288,eq2,expand=352:295:0:7:1");
+    // An odd border is raised to the next even number, as its box's help asks for even ones.
+    EXPECT_EQ(f.txtExpand[0].text, "8");
+    EXPECT_EQ(jobstate::jobSettings.scaleFilter, " -vf-add scale=352:288,eq2,expand=352:296:0:8:1");
     EXPECT_EQ(ok.summaryWidth, 352);
-    EXPECT_EQ(ok.summaryHeight, 295);
+    EXPECT_EQ(ok.summaryHeight, 296);
     EXPECT_EQ(jobstate::jobSettings.rotateFilter, " -vf-add rotate=1");
     EXPECT_EQ(jobstate::jobSettings.encodeVolumeOpt, " -af-add volume=6");
     EXPECT_EQ(jobstate::jobSettings.colorFilter, " -vf-add hue=90:1");
@@ -338,6 +340,74 @@ TEST_F(OptionChecks, SubtitleFileWithoutSubtitlesIsRefusedBeforeAnyTool)
     f.cboSubcp.select(0);
     EXPECT_TRUE(okClicked(f).accepted);
     EXPECT_TRUE(jobstate::jobSettings.subtitleOpts.endsWith(" -subcp utf8"));
+}
+
+// The encoders take even sizes only: an odd width, height or border is written as the
+// next even number, and the boxes and the summary say so.
+TEST_F(OptionChecks, OddSizesAndBordersAreRaisedToEven)
+{
+    f.cboSize.select(1);  // custom size
+    SetSizeSetting(f);
+    f.txtSize[0].text = "333";
+    f.txtSize[1].text = "249";
+    for (int i = 0; i < 4; ++i)
+        f.txtExpand[i].text = i % 2 == 0 ? "1" : "0";
+    const OkOutcome ok = okClicked(f);
+    ASSERT_TRUE(ok.accepted);
+    EXPECT_EQ(f.txtSize[0].text, "334");
+    EXPECT_EQ(f.txtSize[1].text, "250");
+    EXPECT_EQ(jobstate::jobSettings.outWidth, 334);
+    EXPECT_EQ(jobstate::jobSettings.outHeight, 250);
+    EXPECT_EQ(jobstate::jobSettings.scaleFilter, " -vf-add scale=334:250,eq2,expand=336:252:2:2:1");
+    EXPECT_EQ(ok.summaryWidth, 336);
+    EXPECT_EQ(ok.summaryHeight, 252);
+
+    // The width of a size that keeps the source's proportions likewise.
+    f.cboSize.select(2);
+    SetSizeSetting(f);
+    f.txtSize[0].text = "333";
+    txtSizeLostFocus(f, 0);
+    for (auto &box : f.txtExpand)
+        box.text = "0";
+    ASSERT_TRUE(okClicked(f).accepted);
+    EXPECT_EQ(jobstate::jobSettings.outWidth, 334);
+    EXPECT_EQ(jobstate::jobSettings.outHeight, 250);
+}
+
+// A sound delayed or brought forward by the whole stretch to convert, or more, leaves no
+// sound beside the picture: OK refuses it on the audio page.
+TEST_F(OptionChecks, AudioDelayShorterThanTheJob)
+{
+    using namespace mdlMavrell;
+    struct Case {
+        const char *delay, *markIn, *markOut;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"59.9", "", "", true}, {"60", "", "", false}, {"-60", "", "", false}, {"-59.5", "", "", true},
+        {"9.5", "5", "15", true}, {"10", "5", "15", false}, {"-25", "5", "15", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.delay) + " from " + c.markIn + " to " + c.markOut);
+        f.txtAudioDelay.text = c.delay;
+        f.lblMark[0].tag = c.markIn;
+        f.lblMark[1].tag = c.markOut;
+        const OkCheck check = checkFields(f);
+        EXPECT_EQ(check.passed, c.passes);
+        if (!c.passes) {
+            EXPECT_EQ(check.page, AudioPage);
+            EXPECT_EQ(check.focus, "txtAudioDelay");
+            QString message = lng[txt::AudioDelayTooLong];
+            EXPECT_EQ(check.message, message.replace("aaa", c.markOut[0] ? "10" : "60"));
+        }
+    }
+    // Without sound in the target the delay moves nothing.
+    f.txtAudioDelay.text = "90";
+    f.lblMark[0].tag.clear();
+    f.lblMark[1].tag.clear();
+    EXPECT_FALSE(checkFields(f).passed);
+    choose(f.optAudio, 1);
+    EXPECT_TRUE(checkFields(f).passed);
 }
 
 TEST_F(OptionChecks, SnapshotCoversEverySettingControl)

@@ -1,12 +1,15 @@
 // The exact option pieces written for tables of settings: audio, subtitles, picture
 // (scale, crop, borders), volume, rotation and colour.
 #include "coregui/jobstate.h"
+#include "engine/jobplan.h"
+#include "engine/subtitlefile.h"
 #include "options/optionlists.h"
 #include "options/optionpieces.h"
 #include "options/optionstestlang.h"
 #include "support/scriptedprompts.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -135,6 +138,43 @@ TEST_F(OptionPieces, SubtitlePathIsOneElementOfTheSubList)
     EXPECT_TRUE(getSubPara(f, failed, true).startsWith(" -sub \"" + dir.path() + "/x\\,y.srt\" -subfont"));
     EXPECT_EQ(f.txtSubFile.text, file);
     EXPECT_FALSE(failed);
+}
+
+// Each interface language presets its code page; what a file says of itself (a mark,
+// UTF-16, UTF-8 text) is read as such under every one, and the preset reads the rest.
+TEST_F(OptionPieces, EveryInterfacesPresetReadsEachKindOfSubtitleFile)
+{
+    const QString text = QString::fromUtf8("1\n00:00:01,000 --> 00:00:02,000\nCafé déjà vu, 中文\n");
+    auto encoded = [&](QStringConverter::Encoding e, bool bom) {
+        QStringEncoder encoder(e, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(text));
+    };
+    const QByteArray timing("1\n00:00:01,000 --> 00:00:02,000\n");
+    struct Kind {
+        const char *name;
+        QByteArray bytes;
+        const char *codePage;  // "" for the preset's own
+    };
+    const Kind kinds[] = {
+        {"UTF-8", text.toUtf8(), "utf8"},
+        {"UTF-8 with a mark", encoded(QStringConverter::Utf8, true), "utf8"},
+        {"UTF-16 with a mark", encoded(QStringConverter::Utf16LE, true), "UTF-16"},
+        {"UTF-8 with a stray byte", text.toUtf8().replace("vu,", "vu\xE9,"), "utf8"},
+        {"Big5", timing + "\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\n", ""},
+        {"GBK", timing + "\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4\n", ""},
+    };
+    const std::pair<const char *, const char *> presets[] = {{"en", ""}, {"tw", "cp950"}, {"gb", "cp936"}};
+    for (const auto &[language, preset] : presets) {
+        f.cboSubcp.select(engine::subtitleCodePageIndex(QString::fromLatin1(language)));
+        const QString chosen = chosenCodePage(f.cboSubcp.text);
+        ASSERT_EQ(chosen, QString::fromLatin1(preset)) << language;
+        for (const Kind &k : kinds) {
+            SCOPED_TRACE(std::string(language) + ": " + k.name);
+            const subtitlefile::Reading r = subtitlefile::read(k.bytes, chosen);
+            EXPECT_EQ(r.problem, subtitlefile::Problem::None);
+            EXPECT_EQ(r.codePage, QString::fromLatin1(k.codePage[0] ? k.codePage : preset));
+        }
+    }
 }
 
 TEST_F(OptionPieces, NoSubtitlesOrAMissingFile)

@@ -2,6 +2,7 @@
 // the picture (a flash and a beep) in each kind of target; added borders stay black.
 #include "coregui/jobstate.h"
 #include "engine/encodejob.h"
+#include "options/optionchecks.h"
 #include "options/optionlists.h"
 #include "options/optionpieces.h"
 #include "options/optionstestlang.h"
@@ -53,7 +54,7 @@ protected:
 // each beep by the delay against its flash: later for a positive value, earlier for a
 // negative one, through each muxer the targets are written by (the encoder's AVI muxer,
 // its general muxer for ASF with tool 3 after it, the MPEG program stream's second run,
-// the general muxer's AVI with a delay over a second).
+// the general muxer's AVI with a delay over a second and with an earlier sound).
 TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
 {
     const QString src = dir.path() + QStringLiteral("/flashbeep.avi");
@@ -67,7 +68,7 @@ TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
     };
     const Case cases[] = {
         {"DivX", "avi", "0.5"},  {"DivX", "avi", "-0.5"}, {"WMV8", "wmv", "0.5"}, {"WMV8", "wmv", "-0.5"},
-        {"MPEG2", "mpg", "0.5"}, {"MPEG2", "mpg", "-0.5"}, {"MP42", "avi", "1.5"},
+        {"MPEG2", "mpg", "0.5"}, {"MPEG2", "mpg", "-0.5"}, {"MP42", "avi", "1.5"}, {"MP42", "avi", "-0.5"},
     };
     f.cboAudioSample.select(5);  // 44100
     f.optAudio = {option(true), option(false)};
@@ -158,6 +159,45 @@ TEST_F(OptionResults, BordersAreBlack)
                     << "at " << x << "," << y << ": " << rgb[0] << " " << rgb[1] << " " << rgb[2];
             }
         }
+    }
+}
+
+// Odd borders and the least size OK takes convert on every encoder a picture goes to: OK
+// raises odd borders to even ones, and the borders stay black into the corner (an odd left
+// border left a green fleck there on some encoders and stopped the others).
+TEST_F(OptionResults, OddBordersAndTheLeastSizeConvertOnEveryEncoder)
+{
+    const QString src = dir.path() + QStringLiteral("/bright.avi");
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "color=c=white:s=160x120:r=25:d=2", "-f", "lavfi", "-i",
+                                 "sine=d=2", "-c:v", "mpeg4", "-c:a", "libmp3lame", src}));
+    const QString audio = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2");
+    jobstate::sourceInfo = testenv::sampleSource(160, 120, 2, QStringLiteral("avi"), QStringLiteral("mp3"));
+    const std::pair<const char *, const char *> targets[] = {
+        {"DivX", "avi"}, {"XviD", "avi"}, {"H.264", "avi"}, {"MP42", "avi"}, {"WMV7", "wmv"},
+        {"WMV8", "wmv"}, {"MP42", "wmv"}, {"MPEG1", "mpg"}, {"MPEG2", "mpg"},
+    };
+    for (const auto &[format, ext] : targets) {
+        SCOPED_TRACE(std::string(format) + " " + ext);
+        target(format, ext);
+        for (int i = 0; i < 4; ++i)
+            f.txtExpand[i].text = i % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0");
+        f.txtSize[0].text = QStringLiteral("160");
+        f.txtSize[1].text = QStringLiteral("120");
+        makeSizesEven(f);
+        const PicturePieces pieces = pictureFilters(f, 160, 120);
+        ASSERT_EQ(pieces.summaryWidth, 162);
+        QTemporaryDir out;
+        const QString bordered = convertWithOptions(src, QString::fromLatin1(format), QString::fromLatin1(ext), audio,
+                                                    pieces.scaleFilter, out.path());
+        ASSERT_FALSE(bordered.isEmpty());
+        const auto corner = meanColour(bordered, 1.0, 0, 0, 2, 2);
+        EXPECT_LT(*std::max_element(corner.begin(), corner.end()), 40)
+            << corner[0] << " " << corner[1] << " " << corner[2];
+
+        QTemporaryDir outSmall;
+        const QString small = convertWithOptions(src, QString::fromLatin1(format), QString::fromLatin1(ext), audio,
+                                                 QStringLiteral(" -vf-add scale=8:8"), outSmall.path());
+        ASSERT_FALSE(small.isEmpty());
     }
 }
 

@@ -169,6 +169,72 @@ TEST_F(OptionSummary, AudioBitRateIsTheOneTheResultIsWrittenAt)
     EXPECT_TRUE(note(0, 0).endsWith("audio bit rate: 160")) << note(0, 0).toStdString();
 }
 
+// MPEG-1 pictures are written at 1200 kbit/s at least: the summary names that rate, and the
+// result's stream says it.
+TEST_F(OptionSummary, VideoBitRateIsTheOneTheResultIsWrittenAt)
+{
+    using namespace mdlMavrell;
+    conversion();
+    setCboVideoBitrateItem(f.cboVideoBitrate, true);
+    f.cboVideoBitrate.select(0);  // 1152 (medium quality)
+    f.lblFormatStr.caption = lng[txt::TargetFormatIs] + "MPEG1";
+    jobstate::jobSettings.targetFormat = "MPEG1";
+    jobstate::jobSettings.targetExt = "mpg";
+    jobstate::jobSettings.rotateFilter.clear();
+    jobstate::jobSettings.audioOpts = " -channels 2 -srate 44100 -af-add channels=2";
+    jobstate::jobSettings.videoBitrateText = f.cboVideoBitrate.text;
+    EXPECT_TRUE(note(320, 240).contains("video bit rate: 1200,")) << note(-1, -1).toStdString();
+
+    testenv::ProgramDir programDir;
+    programDir.activate();
+    const QString src = testenv::fixture("mpeg4.avi");
+    ASSERT_FALSE(src.isEmpty());
+    encodetest::probeSource(src);
+    testjob::job = jobstate::jobSettings;
+    testjob::job.actionWord = "Convert";
+    QTemporaryDir out;
+    const QString dst = out.filePath("result.mpg");
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    ASSERT_EQ(converted.stage.outcome, encodeflow::Outcome::Succeeded) << converted.stage.command.toStdString();
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries", "stream=bit_rate", "-of", "csv=p=0", dst});
+    probe.waitForFinished(30000);
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "1200000");
+}
+
+// A WMA file asked at 320 kbit/s and 48 kHz takes about that much: its packets hold one
+// frame each and no padding (the summary says 320; the file once took 600).
+TEST_F(OptionSummary, WmaFileTakesTheRateTheSummaryNames)
+{
+    using namespace mdlMavrell;
+    fillDesignLists(f);
+    f.cboAudioBitrate.select(11);  // 320
+    f.cboAudioSample.select(6);    // 48000
+    ASSERT_EQ(f.cboAudioSample.text.trimmed(), "48000");
+    f.lblFormatStr.caption = lng[txt::TargetFormatIs] + "WMA";
+    jobstate::jobSettings.targetIsAudio = true;
+    jobstate::jobSettings.targetFormat = "Sound WMA";
+    jobstate::jobSettings.targetExt = "wma";
+    setAduioPara(f);
+    jobstate::jobSettings.audioBitrateText = f.cboAudioBitrate.text;
+    EXPECT_TRUE(note(0, 0).endsWith("audio bit rate: 320")) << note(0, 0).toStdString();
+
+    testenv::ProgramDir programDir;
+    programDir.activate();
+    QTemporaryDir out;
+    const QString src = out.filePath("tone.wav");
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "sine=d=10", "-ac", "2", src}));
+    encodetest::probeSource(src);
+    testjob::job = jobstate::jobSettings;
+    testjob::job.actionWord = "Convert";
+    const QString dst = out.filePath("result.wma");
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    ASSERT_EQ(converted.stage.outcome, encodeflow::Outcome::Succeeded) << converted.stage.command.toStdString();
+    const double kbits = QFileInfo(dst).size() * 8 / 1000.0 / 10;
+    EXPECT_GT(kbits, 310);
+    EXPECT_LT(kbits, 340) << converted.stage.command.toStdString();
+}
+
 TEST_F(OptionSummary, JobsThatCannotBeDone)
 {
     using namespace mdlMavrell;

@@ -3,6 +3,7 @@
 // comma in the subtitle's path does not lose it; the text reads as written whatever
 // encoding the file is in; styled subtitles keep their styles.
 #include "core/numbertext.h"
+#include "engine/encodejob.h"
 #include "coregui/jobstate.h"
 #include "options/optionlists.h"
 #include "options/optionpieces.h"
@@ -181,12 +182,30 @@ TEST_F(SubtitleBurn, PieceBurnsTheSubtitleInItsTimeRangeOnly)
 }
 
 // Pixels of the lower half (where the subtitles stand) that differ clearly.
-int changedBelow(const QByteArray &a, const QByteArray &b)
+int changedBelow(const QByteArray &a, const QByteArray &b, int fromRow = 120)
 {
     int n = 0;
-    for (int i = 320 * 120; i < a.size() && i < b.size(); ++i)
+    for (int i = 320 * fromRow; i < a.size() && i < b.size(); ++i)
         n += std::abs(int(uchar(a[i])) - int(uchar(b[i]))) > 40;
     return n;
+}
+
+// The first row of the last line of text: the rows where the text differs from the plain
+// picture, the last band of them.
+int lastLineRow(const QByteArray &plain, const QByteArray &text)
+{
+    int row = 239;
+    auto marked = [&](int r) {
+        for (int x = 0; x < 320; ++x)
+            if (std::abs(int(uchar(plain[r * 320 + x])) - int(uchar(text[r * 320 + x]))) > 40)
+                return true;
+        return false;
+    };
+    while (row > 0 && !marked(row))
+        --row;
+    while (row > 0 && marked(row - 1))
+        --row;
+    return row;
 }
 
 // Each kind of file with the encoding the user would choose for it is burnt in as the
@@ -210,11 +229,12 @@ TEST_F(SubtitleBurn, EveryEncodingBurnsItsTextAsWritten)
         QStringEncoder encoder(e, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
         return QByteArray(encoder.encode(text));
     };
+    const QString simplified = timing + QString::fromUtf8("简体中文\n");
     struct Case {
         const char *name;
         QString text;
         QByteArray bytes;
-        int codePage;  // list item: 0 the system's encoding, 1 cp950, 4 unicode
+        int codePage;  // list item: 0 the system's encoding, 1 cp950, 2 cp936, 4 unicode
     };
     const Case cases[] = {
         {"utf8", mixed, mixed.toUtf8(), 0},
@@ -222,6 +242,14 @@ TEST_F(SubtitleBurn, EveryEncodingBurnsItsTextAsWritten)
         {"utf8-bom", mixed, encoded(QStringConverter::Utf8, mixed, true), 0},
         {"utf16-unicode", mixed, encoded(QStringConverter::Utf16LE, mixed, true), 4},
         {"big5-cp950", chinese, timing.toLatin1() + "\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\n", 1},
+        // The Chinese interfaces preset their code page: what a file says of itself wins.
+        {"utf8-cp936", mixed, mixed.toUtf8(), 2},
+        {"utf8-bom-cp950", mixed, encoded(QStringConverter::Utf8, mixed, true), 1},
+        {"utf16-cp936", mixed, encoded(QStringConverter::Utf16BE, mixed, true), 2},
+        {"gbk-cp936", simplified, timing.toLatin1() + "\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4\n", 2},
+        // One stray Latin-1 byte in a UTF-8 file spoils its own line at most: the last line
+        // reads as written.
+        {"stray", mixed, mixed.toUtf8().replace("vu,", "vu\xE9,"), 0},
     };
     // The page's look, written out by hand.
     auto byHand = [&](const QString &file) {
@@ -247,7 +275,16 @@ TEST_F(SubtitleBurn, EveryEncodingBurnsItsTextAsWritten)
         const QString ours = getSubPara(f, failed, false);
         ASSERT_FALSE(failed);
         const QByteArray burnt = greyFrame(name + ".avi", ours);
-        EXPECT_LT(changedBelow(expected, burnt), 30) << ours.toStdString();
+        if (name != QLatin1String("stray")) {
+            EXPECT_LT(changedBelow(expected, burnt), 30) << ours.toStdString();
+            continue;
+        }
+        const int lastLine = lastLineRow(plain, expected);
+        ASSERT_GT(lastLine, 150);
+        EXPECT_LT(changedBelow(expected, burnt, lastLine), 30) << ours.toStdString();
+        // Left to the encoder's own reading, a byte a character, that line came out wrong.
+        const QByteArray bytewise = greyFrame("stray-bytewise.avi", byHand(f.txtSubFile.text));
+        EXPECT_GT(changedBelow(expected, bytewise, lastLine), 300);
     }
 
     // The encoder left to read a UTF-8 file itself garbles it: the comparison sees that.
@@ -337,6 +374,76 @@ TEST_F(SubtitleBurn, StyledSubtitlesKeepTheirStyles)
     for (int i = size / 2; i < size; ++i)
         changed += std::abs(int(uchar(plain[i])) - int(uchar(styled[i]))) > 40;
     EXPECT_EQ(changed, 0) << piece.toStdString() << picture.toStdString();
+}
+
+// Styled subtitles burnt through the command the encode step builds, on the encoder's own
+// AVI muxer (DivX) and on its general muxer (MPEG-2), of the whole source and of a
+// stretch of it: the line shows in its colours at its time, and not before.
+TEST_F(SubtitleBurn, StyledSubtitlesShowThroughTheBuiltCommand)
+{
+    const QString grey = dir.path() + "/grey6.avi";
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "color=c=gray:size=320x240:rate=25:duration=6", "-f", "lavfi",
+                                 "-i", "sine=d=6", "-c:v", "mpeg4", "-q:v", "2", "-g", "25", "-c:a", "libmp3lame",
+                                 grey}));  // a key frame each second: the stretch starts where it is marked
+    const QString ass = dir.path() + "/late.ass";
+    writeFile(ass, "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n[V4+ Styles]\n"
+                   "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+                   "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+                   "Alignment, MarginL, MarginR, MarginV, Encoding\n"
+                   "Style: Default,DejaVu Sans,32,&H000000FF,&H000000FF,&H00000000,&H00000000,-1,0,0,0,100,100,0,0,1,"
+                   "1,0,8,10,10,20,1\n\n[Events]\n"
+                   "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                   "Dialogue: 0,0:00:02.50,0:00:04.50,Default,,0,0,0,,Red {\\c&H00FF00&}green\n");
+    f.txtSubFile.text = ass;
+
+    // Pixels of one strong colour (0 red, 1 green).
+    auto strong = [](const QByteArray &frame, int channel) {
+        int n = 0;
+        for (qsizetype i = 0; i + 2 < frame.size(); i += 3) {
+            const int c[3] = {uchar(frame[i]), uchar(frame[i + 1]), uchar(frame[i + 2])};
+            n += c[channel] > 170 && c[1 - channel] < 90 && c[2] < 90;
+        }
+        return n;
+    };
+    struct Case {
+        const char *format, *ext;
+        float markIn, markOut;
+        double shown, notYet;  // seconds of the result
+    };
+    const Case cases[] = {
+        {"DivX", "avi", 0, 0, 3.5, 1.5},
+        {"DivX", "avi", 2, 5, 1.5, 0.2},
+        {"MPEG2", "mpg", 0, 0, 3.5, 1.5},
+        {"MPEG2", "mpg", 2, 5, 1.5, 0.2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + (c.markOut > 0 ? " with a range" : " whole"));
+        jobstate::jobSettings.targetFormat = QString::fromLatin1(c.format);
+        jobstate::jobSettings.targetExt = QString::fromLatin1(c.ext);
+        bool failed = false;
+        const QString piece = getSubPara(f, failed, false);
+        ASSERT_FALSE(failed);
+        ASSERT_TRUE(piece.contains(" -ass"));
+
+        encodetest::realJob(programs, grey, QString::fromLatin1(c.format), QString::fromLatin1(c.ext));
+        testjob::job.fpsText = "25";
+        testjob::job.videoBitrateText = "1200";
+        testjob::job.audioBitrateText = "128";
+        testjob::job.audioOpts = " -channels 2 -srate 44100 -af-add channels=2";
+        testjob::job.subtitleOpts = piece;
+        testjob::job.markIn = c.markIn;
+        testjob::job.markOut = c.markOut;
+        const QString dst = dir.path() + "/styled-" + QString::fromLatin1(c.format)
+                            + (c.markOut > 0 ? "-range." : "-whole.") + QString::fromLatin1(c.ext);
+        const encodetest::Unplayed u = encodetest::convertUnplayed(grey, dst);
+        ASSERT_EQ(u.stage.outcome, encodeflow::Outcome::Succeeded) << u.stage.command.toStdString() << "\n"
+                                                                  << u.lastBox.toStdString();
+        const QByteArray shown = frameAt(dst, c.shown, "rgb24");
+        EXPECT_GT(strong(shown, 0), 60) << u.stage.command.toStdString();
+        EXPECT_GT(strong(shown, 1), 60) << u.stage.command.toStdString();
+        const QByteArray before = frameAt(dst, c.notYet, "rgb24");
+        EXPECT_EQ(strong(before, 0) + strong(before, 1), 0) << u.stage.command.toStdString();
+    }
 }
 
 } // namespace
