@@ -428,9 +428,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                             || s.srcDemuxer == QLatin1String("lavf")
                         ? QStringLiteral(" -demuxer lavf")
                         : QString();
-    // A frame rate that changes within the file is followed by the reader that times each
-    // picture by its stamp; a capture AVI with skipped frames is read by it from tool 3's
-    // MOV copy.
+    // A capture AVI with skipped frames is read from tool 3's MOV copy by the reader that
+    // times each picture by its stamp; a frame rate that changes within the file from tool
+    // 3's constant-rate copy (engine/changingrate.h), by the encoder's own choice.
     if (reencodesVideo && (s.srcVariableRate || s.srcSkippedFrames))
         demux = changingrate::readerPiece(s);
     // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
@@ -441,9 +441,14 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     demux += identify::readerPiece(s.srcDemuxer);
     QString read = src;
     QString first;
-    if (reencodesVideo && s.srcSkippedFrames) {
+    if (reencodesVideo && (s.srcSkippedFrames || s.srcVariableRate)) {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
-        first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy) + QStringLiteral("\n");
+        static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
+        const auto rate = ofps.match(body);
+        first = (s.srcSkippedFrames ? changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy)
+                                    : changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy,
+                                                                      rate.hasMatch() ? rate.captured(1) : p.fps))
+                + QStringLiteral("\n");
         read = Quoted(b.sourceCopy);
     }
     if (twoRuns) {

@@ -28,7 +28,9 @@ void prepareProcessEnvironment();
 // sources that flash and beep at 1, 3, 5 and 7 s (8 s,
 // testenv::flashBeepInputs): "skipped.avi" (a capture AVI of 15 fps that keeps 4 frames of
 // each 15, the others empty chunks; Cinepak + PCM), "latesound.ts" (MPEG-2 + MP2, the sound
-// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late).
+// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late),
+// "changingrate.mp4" (640x360 H.264 with B-frames + AAC, one encode whose rate drops from
+// 30 to 15 fps after 4 s, a moving testsrc2 picture that flashes).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 
