@@ -489,6 +489,16 @@ QString turnedPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::
     return text;
 }
 
+QString changingRatePictureProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
+{
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    if (!kind || !kind->copiesPicture || !s.srcVariableRate || !s.hasPicture())
+        return {};
+    QString text = lng[txt::RateChangeCannotBeKept];
+    text.replace(QStringLiteral("aaa"), j.targetExt.toUpper());
+    return text;
+}
+
 QString getRealFormatName(const jobrecords::SourceInfo &s)
 {
     QString name = s.srcDemuxer.toUpper();

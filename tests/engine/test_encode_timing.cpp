@@ -202,6 +202,32 @@ TEST(TimedSources, AChangingRateConvertsWithTheSourcesPictureInStep)
     }
 }
 
+// "Video unchanged" writes the picture as it is into an AVI, whose pictures all show for
+// the same time: the slow stretch ran short ("6.0 s of picture, but 8.0 s") and was refused
+// only after the run. It is refused before any tool starts, saying why.
+TEST(TimedSources, KeepingThePictureOfAChangingRateIsRefusedBeforeAnyToolRuns)
+{
+    const QString src = testenv::fixture(QStringLiteral("changingrate.mp4"));
+    ASSERT_FALSE(src.isEmpty());
+    testenv::ProgramDir programDir;
+    encodetest::realJob(programDir, src, QStringLiteral("AudIsMp3"), QStringLiteral("avi"));
+    ASSERT_TRUE(testjob::source.srcVariableRate);
+    testjob::job.audioBitrateText = QStringLiteral("128");
+    QTemporaryDir out;
+    const QString ran = out.filePath(QStringLiteral("ran"));
+    for (int tool : {2, 3})
+        programDir.fakeTool(tool, "echo " + QByteArray::number(tool) + " >> '" + QFile::encodeName(ran) + "'\n");
+    encodetest::RecordingWindow window;
+    ScriptedPrompts prompts;
+    const encodeflow::StageResult r = encodetest::convert(src, out.filePath(QStringLiteral("kept.avi")), window);
+    EXPECT_EQ(r.outcome, encodeflow::Outcome::NotRun);
+    ASSERT_EQ(prompts.messages.size(), 1) << prompts.lastText().toStdString();
+    QString want = mdlMavrell::lng[txt::RateChangeCannotBeKept];
+    want.replace(QStringLiteral("aaa"), QStringLiteral("AVI"));
+    EXPECT_EQ(prompts.lastText().toStdString(), (want + QStringLiteral("\n\n") + src).toStdString());
+    EXPECT_TRUE(QDir(out.path()).isEmpty()) << "no tool ran, no file was left";
+}
+
 std::string combinationName(const ::testing::TestParamInfo<Combination> &info)
 {
     const Target &t = targets[std::get<1>(info.param)];
