@@ -59,7 +59,9 @@ QString sourceCopyStage(const QString &tool3, const QString &src, const QString 
 // the encoder writes (rate, its -ofps text), each picture repeated for as long as the
 // source shows it, the key frames where the source has them (a cut's seek lands where
 // the key-frame probe found it), the picture as stored (the encoder turns it) and the
-// sound unchanged, into the same path as a capture's copy.
-QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate);
+// sound unchanged, into the same path as a capture's copy. upTo: the seconds of the source
+// the job reads (a cut's end), 0 for all of it.
+QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate,
+                          double upTo = 0);
 
 } // namespace changingrate

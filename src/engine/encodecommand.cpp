@@ -444,10 +444,13 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (reencodesVideo && (s.srcSkippedFrames || s.srcVariableRate)) {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
         static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
+        static const QRegularExpression cut(QStringLiteral(" -ss (\\S+) -endpos (\\S+)"));
         const auto rate = ofps.match(body);
+        const auto m = cut.match(range);
+        const double upTo = m.hasMatch() ? double(ParseTime(m.captured(1))) + double(ParseTime(m.captured(2))) : 0;
         first = (s.srcSkippedFrames ? changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy)
                                     : changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy,
-                                                                      rate.hasMatch() ? rate.captured(1) : p.fps))
+                                                                      rate.hasMatch() ? rate.captured(1) : p.fps, upTo))
                 + QStringLiteral("\n");
         read = Quoted(b.sourceCopy);
     }

@@ -345,6 +345,14 @@ TEST_F(EncodeCommand, ChangingRateReadFromItsConstantRateCopy)
         EXPECT_TRUE(runs[1].contains(" -ofps " + QString::fromLatin1(c.rate) + " ")) << runs[1].toStdString();
         EXPECT_TRUE(runs[1].contains(" " + copy + " -o ")) << runs[1].toStdString();
     }
+    // A cut is copied only up to a second past its end; the encoder seeks in the copy.
+    encodetest::setTarget("DivX", "avi");
+    auto prep = encodecommand::prepare(testjob::source, testjob::job);
+    QString range = QStringLiteral(" -ss 00:00:10.0 -endpos 00:00:05.5");
+    const QStringList runs = encodecommand::stages(encodecommand::build(testjob::source, testjob::job, prep, range, inputs(dst)).command);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_TRUE(runs[0].startsWith("/p/OrvexRes3 -y -noautorotate -i \"/v/in.src\" -t 17 -map 0:v:0 ")) << runs[0].toStdString();
+    EXPECT_TRUE(runs[1].contains(" -ss 00:00:10.0 -endpos 00:00:05.5")) << runs[1].toStdString();
     testjob::source.srcVariableRate = false;
 }
 
