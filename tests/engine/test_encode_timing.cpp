@@ -1,8 +1,9 @@
 // Sources whose streams are timed as cameras, capture cards and television leave them
-// (sound that starts after the picture, a capture AVI with skipped frames), through the run
-// stage and the real tools into AVI, MPEG, WMV and "video unchanged" targets.
-// Each result is judged as a viewer meets it: each stream as long as the source's, and
-// every beep as far from its flash as in the source.
+// (sound that starts after the picture, a capture AVI with skipped frames, a phone's clip
+// whose frame rate changes), through the run stage and the real tools into AVI, MPEG, WMV
+// and "video unchanged" targets. Each result is judged as a viewer meets it: each stream
+// as long as the source's, every beep as far from its flash as in the source, and the
+// source's picture.
 #include "core/fileobject.h"
 #include "engine/changingrate.h"
 #include "engine/encodecommand.h"
