@@ -1,8 +1,8 @@
 // Sources whose frame rate changes within the file: a phone films at 30 pictures a
 // second and drops to 15 in low light, and its MP4 stamps each picture with its own time.
 // The encoder's general reader times every picture by the file's base rate, so the slow
-// stretch ran short and the picture fell up to a second ahead of the sound; its MP4
-// reader times each picture by its stamp.
+// stretch ran short and the picture fell up to a second ahead of the sound; such a source
+// is read from a constant-rate copy that tool 3 writes (constantRateStage).
 #pragma once
 
 #include "core/jobrecords.h"
