@@ -53,7 +53,7 @@ bool asks(const jobrecords::SourceInfo &source)
 
 QString readerPiece(const jobrecords::SourceInfo &source)
 {
-    return source.srcVariableRate || source.srcSkippedFrames ? QStringLiteral(" -demuxer mov") : QString();
+    return source.srcSkippedFrames ? QStringLiteral(" -demuxer mov") : QString();
 }
 
 bool skippedFromCounts(const QString &output)
@@ -91,6 +91,18 @@ QString sourceCopyPath(const QString &dst) { return runrecord::runFilePath(dst, 
 QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy)
 {
     return tool3 + QStringLiteral(" -y -i ") + mdlMavrell::Quoted(src) + QStringLiteral(" -map 0:v:0 -map 0:a? -c copy -f mov ")
+           + mdlMavrell::Quoted(copy);
+}
+
+QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate, double upTo)
+{
+    // Nearly lossless and quick to write and read: no B-frames, one key frame for each of
+    // the source's. A cut is copied a second past its end, for the encoder's last frames.
+    return tool3 + QStringLiteral(" -y -noautorotate -i ") + mdlMavrell::Quoted(src)
+           + (upTo > 0 ? QStringLiteral(" -t ") + numbertext::number(std::ceil(upTo) + 1) : QString())
+           + QStringLiteral(" -map 0:v:0 -map 0:a? -vf fps=") + rate
+           + QStringLiteral(" -c:v libx264 -preset ultrafast -crf 12 -g 100000 -force_key_frames source -pix_fmt yuv420p"
+                            " -c:a copy -f mov ")
            + mdlMavrell::Quoted(copy);
 }
 

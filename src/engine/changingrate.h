@@ -1,8 +1,8 @@
 // Sources whose frame rate changes within the file: a phone films at 30 pictures a
 // second and drops to 15 in low light, and its MP4 stamps each picture with its own time.
 // The encoder's general reader times every picture by the file's base rate, so the slow
-// stretch ran short and the picture fell up to a second ahead of the sound; its MP4
-// reader times each picture by its stamp.
+// stretch ran short and the picture fell up to a second ahead of the sound; such a source
+// is read from a constant-rate copy that tool 3 writes (constantRateStage).
 #pragma once
 
 #include "core/jobrecords.h"
@@ -20,9 +20,9 @@ bool readFromTool3Info(const QString &output);
 // reader ("lavfpref" or "lavf") with a picture.
 bool asks(const jobrecords::SourceInfo &source);
 
-// The encoder's reader for a source whose picture is encoded again: its MP4 reader for
-// a changing rate and for the MOV copy of a capture with skipped frames, "" for every
-// other source.
+// The encoder's reader for a source whose picture is encoded again: its MOV reader for
+// the MOV copy of a capture with skipped frames, "" for every other source (a changing
+// rate is read from its constant-rate copy as any MP4 is).
 QString readerPiece(const jobrecords::SourceInfo &source);
 
 // A capture AVI whose recorder skipped frames stores an empty picture chunk for each frame
@@ -49,5 +49,21 @@ QString sourceCopyPath(const QString &dst);
 
 // Tool 3's run that writes that copy: the first picture and every sound stream, unchanged.
 QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy);
+
+// A source whose rate changes is not read by the encoder itself. Its MP4 reader times
+// each picture by its stamp but starts at the edit list's first picture, which with
+// B-frames lies after the key frame: the picture decodes into grey fields with coloured
+// smears up to the next key frame (all through a phone's clip of one key frame). Copied
+// without the edit list, the reader times each picture by its decoding stamp and the
+// decoder hands it on two pictures later: the picture runs two frames behind. The
+// general reader times every picture by the base rate and runs the slow stretch short.
+// Tool 3 decodes it right: the job's pictures are read from tool 3's copy at the rate
+// the encoder writes (rate, its -ofps text), each picture repeated for as long as the
+// source shows it, the key frames where the source has them (a cut's seek lands where
+// the key-frame probe found it), the picture as stored (the encoder turns it) and the
+// sound unchanged, into the same path as a capture's copy. upTo: the seconds of the source
+// the job reads (a cut's end), 0 for all of it.
+QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate,
+                          double upTo = 0);
 
 } // namespace changingrate

@@ -474,9 +474,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                             || s.srcDemuxer == QLatin1String("lavf")
                         ? QStringLiteral(" -demuxer lavf")
                         : QString();
-    // A frame rate that changes within the file is followed by the reader that times each
-    // picture by its stamp; a capture AVI with skipped frames is read by it from tool 3's
-    // MOV copy.
+    // A capture AVI with skipped frames is read from tool 3's MOV copy by the reader that
+    // times each picture by its stamp; a frame rate that changes within the file from tool
+    // 3's constant-rate copy (engine/changingrate.h), by the encoder's own choice.
     if (reencodesVideo && (s.srcVariableRate || s.srcSkippedFrames))
         demux = changingrate::readerPiece(s);
     // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
@@ -487,9 +487,17 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     demux += identify::readerPiece(s.srcDemuxer);
     QString read = src;
     QString first;
-    if (reencodesVideo && s.srcSkippedFrames) {
+    if (reencodesVideo && (s.srcSkippedFrames || s.srcVariableRate)) {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
-        first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy) + QStringLiteral("\n");
+        static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
+        static const QRegularExpression cut(QStringLiteral(" -ss (\\S+) -endpos (\\S+)"));
+        const auto rate = ofps.match(body);
+        const auto m = cut.match(range);
+        const double upTo = m.hasMatch() ? double(ParseTime(m.captured(1))) + double(ParseTime(m.captured(2))) : 0;
+        first = (s.srcSkippedFrames ? changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy)
+                                    : changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy,
+                                                                      rate.hasMatch() ? rate.captured(1) : p.fps, upTo))
+                + QStringLiteral("\n");
         read = Quoted(b.sourceCopy);
     }
     if (twoRuns) {
@@ -542,6 +550,16 @@ QString turnedPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::
     QString text = lng[txt::TurnCannotBeKept];
     text.replace(QStringLiteral("aaa"), numbertext::integer(s.srcTurn));
     text.replace(QStringLiteral("bbb"), j.targetExt.toUpper());
+    return text;
+}
+
+QString changingRatePictureProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
+{
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    if (!kind || !kind->copiesPicture || !s.srcVariableRate || !s.hasPicture())
+        return {};
+    QString text = lng[txt::RateChangeCannotBeKept];
+    text.replace(QStringLiteral("aaa"), j.targetExt.toUpper());
     return text;
 }
 

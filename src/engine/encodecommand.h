@@ -78,6 +78,13 @@ QString lateSoundCutProblem(const jobrecords::SourceInfo &s, const jobrecords::J
 // in degrees and the target's name); "" when the job can run.
 QString turnedPictureProblem(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
+// A job that keeps the source's picture as it is writes it into an AVI, ASF or MPEG file,
+// whose pictures all show for the same time: the picture of a source whose frame rate
+// changes (a phone's clip that drops to 15 pictures a second in low light) would run short
+// of its sound. The message that refuses such a job (txt::RateChangeCannotBeKept with the
+// target's name); "" when the job can run.
+QString changingRatePictureProblem(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
+
 // Display names of the source's real container and of its sound codec.
 QString getRealFormatName(const jobrecords::SourceInfo &source);
 QString getRealAudioCodecName(const jobrecords::SourceInfo &source);

@@ -345,6 +345,11 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
             prompts::FileMsgBox(lateSound, job.inputs.src);
             built.command.clear();
         }
+        const QString rateChanges = built.command.isEmpty() ? QString() : encodecommand::changingRatePictureProblem(s, j);
+        if (!rateChanges.isEmpty()) {
+            prompts::FileMsgBox(rateChanges, job.inputs.src);
+            built.command.clear();
+        }
         if (!built.command.isEmpty() && !built.expectedDemuxer.isEmpty()
             && !encodecommand::confirmRealFormat(s, j, built.expectedDemuxer))
             built.command.clear();

@@ -3,6 +3,7 @@
 #include "core/cmdoutput.h"
 #include "core/mdlmavrell.h"
 #include "core/probes.h"
+#include "engine/changingrate.h"
 #include "engine/pictureshape.h"
 #include "engine/targetkinds.h"
 #include "core/numbertext.h"
@@ -375,10 +376,20 @@ Spans probeSpans(const QString &prober, const QString &path, double expectedLeng
     return read(0, 0);
 }
 
+// The command's runs from the encoder's on: a run of tool 3 that first writes a copy of
+// the source for the encoder to read (engine/changingrate.h) is left out.
+static QStringList runsFromTheEncoders(const QString &command)
+{
+    QStringList lines = command.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty() && lines.first().trimmed().endsWith(changingrate::sourceCopyPath(QString()) + QLatin1Char('"')))
+        lines.removeFirst();
+    return lines;
+}
+
 double clockShortfall(const QString &command, int sourceRate)
 {
-    // The encoder's run: the first line of the command.
-    const QStringList words = command.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // The encoder's run.
+    const QStringList words = runsFromTheEncoders(command).value(0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (!words.contains(QLatin1String("format=asf")))
         return 0;
     int version = 0;
@@ -406,7 +417,7 @@ double clockShortfall(const QString &command, int sourceRate)
 
 double soundOffset(const QString &command)
 {
-    const QStringList lines = command.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = runsFromTheEncoders(command);
     if (lines.isEmpty())
         return 0;
     const QStringList first = QProcess::splitCommand(lines.first());

@@ -111,7 +111,8 @@ TEST_P(InStep, EachBeepComesWithItsFlashAndEachStreamRunsWhole)
     const encodeflow::StageResult &r = converted.stage;
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << s.why << "\n" << r.command.toStdString() << "\n"
                                                          << converted.lastBox.toStdString();
-    EXPECT_FALSE(r.command.contains(QLatin1String(".mavrell-source.mov"))) << "no copy of a source it reads whole";
+    // A copy only of a source whose rate changes, which the encoder cannot read right.
+    EXPECT_EQ(r.command.contains(QLatin1String(".mavrell-source.mov")), s.variableRate) << r.command.toStdString();
 
     const testenv::PacketTimes in = testenv::packetTimes(src);
     const testenv::PacketTimes res = testenv::packetTimes(dst);

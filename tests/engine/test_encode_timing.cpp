@@ -1,8 +1,9 @@
 // Sources whose streams are timed as cameras, capture cards and television leave them
-// (sound that starts after the picture, a capture AVI with skipped frames), through the run
-// stage and the real tools into AVI, MPEG, WMV and "video unchanged" targets.
-// Each result is judged as a viewer meets it: each stream as long as the source's, and
-// every beep as far from its flash as in the source.
+// (sound that starts after the picture, a capture AVI with skipped frames, a phone's clip
+// whose frame rate changes), through the run stage and the real tools into AVI, MPEG, WMV
+// and "video unchanged" targets. Each result is judged as a viewer meets it: each stream
+// as long as the source's, every beep as far from its flash as in the source, and the
+// source's picture.
 #include "core/fileobject.h"
 #include "engine/changingrate.h"
 #include "engine/encodecommand.h"
@@ -10,6 +11,7 @@
 #include "engine/testjob.h"
 #include "support/mediaprobe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -37,11 +39,11 @@ struct Converted {
     encodeflow::StageResult stage;
     QString dst, message;
 };
-Converted convertTo(const QString &src, const Target &t, const QTemporaryDir &out)
+Converted convertTo(const QString &src, const Target &t, const QTemporaryDir &out, const char *fps = "25")
 {
     testenv::ProgramDir programDir;
     encodetest::realJob(programDir, src, QString::fromLatin1(t.format), QString::fromLatin1(t.ext));
-    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.fpsText = QString::fromLatin1(fps);
     testjob::job.audioBitrateText = QStringLiteral("128");
     testjob::job.videoBitrateText = QStringLiteral("800");
     testjob::job.scaleFilter = QStringLiteral(" -vf-add scale=176:144");
@@ -156,6 +158,75 @@ TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
     EXPECT_TRUE(text.contains(QStringLiteral("file=") + copy + QLatin1Char('\n'))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("read=") + copy + QLatin1Char('\n'))) << text.toStdString();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen")});
+}
+
+// A phone's clip whose rate drops from 30 to 15 pictures a second after 4 s, written in
+// one encode with B-frames. The encoder's MP4 reader decoded its picture into grey fields
+// with coloured smears (the flashes still came through), its general reader ran it short.
+// Each target now shows the source's picture at every instant, each stream as long as
+// the source's and every beep with its flash.
+TEST(TimedSources, AChangingRateConvertsWithTheSourcesPictureInStep)
+{
+    const QString src = testenv::fixture(QStringLiteral("changingrate.mp4"));
+    ASSERT_FALSE(src.isEmpty());
+    const testenv::PacketTimes in = testenv::packetTimes(src);
+    const QList<double> sourceLags = testenv::beepLags(src);
+    ASSERT_EQ(sourceLags.size(), 4);
+    for (const Target &t : {Target{"DivX", "avi", 44100}, Target{"MPEG1", "mpg", 44100}, Target{"WMV8", "wmv", 44100},
+                            Target{"H.264", "avi", 44100}, Target{"MPEG2", "mpg", 48000}}) {
+        SCOPED_TRACE(t.format);
+        QTemporaryDir out;
+        const Converted r = convertTo(src, t, out, "30");
+        EXPECT_TRUE(testjob::source.srcVariableRate);
+        const std::string command = r.stage.command.toStdString();
+        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(r.dst).fileName()});
+
+        // Away from the flashes. ffmpeg's seek in the source takes its first picture at or
+        // after the instant. In the slow stretch each picture shows for 1/15 s, and at these
+        // instants a viewer sees the one 1/30 s before them: the source is read from 0.05 s
+        // earlier as well, and the result may show either (the AVI targets hold their
+        // picture back a frame for the MP3 sound's start).
+        EXPECT_GE(testenv::worstPictureScore(r.dst, src, {0.3, 2.2, 3.7}), 20) << command;
+        for (double at : {4.3, 5.5, 6.3}) {
+            const double shown = std::max(testenv::worstPictureScore(r.dst, src, {at}),
+                                          testenv::worstPictureScore(r.dst, src, {at}, -0.05));
+            EXPECT_GE(shown, 20) << "at " << at << " s\n" << command;
+        }
+        const testenv::PacketTimes res = testenv::packetTimes(r.dst);
+        EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.25) << command;
+        EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
+        const QList<double> lags = testenv::beepLags(r.dst);
+        ASSERT_EQ(lags.size(), sourceLags.size()) << command;
+        for (qsizetype i = 0; i < lags.size(); ++i)
+            EXPECT_NEAR(lags[i], sourceLags[i], 0.10) << "flash " << i << "\n" << command;
+    }
+}
+
+// "Video unchanged" writes the picture as it is into an AVI, whose pictures all show for
+// the same time: the slow stretch ran short ("6.0 s of picture, but 8.0 s") and was refused
+// only after the run. It is refused before any tool starts, saying why.
+TEST(TimedSources, KeepingThePictureOfAChangingRateIsRefusedBeforeAnyToolRuns)
+{
+    const QString src = testenv::fixture(QStringLiteral("changingrate.mp4"));
+    ASSERT_FALSE(src.isEmpty());
+    testenv::ProgramDir programDir;
+    encodetest::realJob(programDir, src, QStringLiteral("AudIsMp3"), QStringLiteral("avi"));
+    ASSERT_TRUE(testjob::source.srcVariableRate);
+    testjob::job.audioBitrateText = QStringLiteral("128");
+    QTemporaryDir out;
+    const QString ran = out.filePath(QStringLiteral("ran"));
+    for (int tool : {2, 3})
+        programDir.fakeTool(tool, "echo " + QByteArray::number(tool) + " >> '" + QFile::encodeName(ran) + "'\n");
+    encodetest::RecordingWindow window;
+    ScriptedPrompts prompts;
+    const encodeflow::StageResult r = encodetest::convert(src, out.filePath(QStringLiteral("kept.avi")), window);
+    EXPECT_EQ(r.outcome, encodeflow::Outcome::NotRun);
+    ASSERT_EQ(prompts.messages.size(), 1) << prompts.lastText().toStdString();
+    QString want = mdlMavrell::lng[txt::RateChangeCannotBeKept];
+    want.replace(QStringLiteral("aaa"), QStringLiteral("AVI"));
+    EXPECT_EQ(prompts.lastText().toStdString(), (want + QStringLiteral("\n\n") + src).toStdString());
+    EXPECT_TRUE(QDir(out.path()).isEmpty()) << "no tool ran, no file was left";
 }
 
 std::string combinationName(const ::testing::TestParamInfo<Combination> &info)

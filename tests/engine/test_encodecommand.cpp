@@ -313,6 +313,51 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
     }
 }
 
+// A source whose frame rate changes: a job that encodes its picture again first has tool 3
+// write it at the rate the encoder writes (the job's, or the kind's own), and the encoder
+// reads that copy as any MP4; a job that keeps the picture reads the source itself.
+TEST_F(EncodeCommand, ChangingRateReadFromItsConstantRateCopy)
+{
+    testjob::source.srcDemuxer = QStringLiteral("lavfpref");
+    testjob::source.srcVariableRate = true;
+    struct Case {
+        const char *format, *ext, *rate;
+        int runs;  // 0: no copy
+    } cases[] = {{"DivX", "avi", "25", 2}, {"WMV8", "wmv", "25", 2}, {"DVD", "vob", "30000/1001", 3}, {"AudIsMp3", "avi", "", 0}};
+    const QString dst = QStringLiteral("/v/a b.x");
+    for (const Case &c : cases) {
+        encodetest::setTarget(c.format, c.ext);
+        auto prep = encodecommand::prepare(testjob::source, testjob::job);
+        QString range;
+        const auto b = encodecommand::build(testjob::source, testjob::job, prep, range, inputs(dst));
+        const QStringList runs = encodecommand::stages(b.command);
+        ASSERT_FALSE(b.command.isEmpty()) << c.format;
+        if (c.runs == 0) {
+            EXPECT_TRUE(b.sourceCopy.isEmpty()) << c.format;
+            EXPECT_EQ(runs.size(), 1) << b.command.toStdString();
+            continue;
+        }
+        EXPECT_EQ(b.sourceCopy, dst + ".mavrell-source.mov");
+        ASSERT_EQ(runs.size(), c.runs) << b.command.toStdString();
+        const QString copy = Quoted(b.sourceCopy);
+        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -i \"/v/in.src\" -map 0:v:0 -map 0:a? -vf fps=" + QString::fromLatin1(c.rate)
+                               + " -c:v libx264 -preset ultrafast -crf 12 -g 100000 -force_key_frames source -pix_fmt yuv420p"
+                                 " -c:a copy -f mov " + copy);
+        EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
+        EXPECT_TRUE(runs[1].contains(" -ofps " + QString::fromLatin1(c.rate) + " ")) << runs[1].toStdString();
+        EXPECT_TRUE(runs[1].contains(" " + copy + " -o ")) << runs[1].toStdString();
+    }
+    // A cut is copied only up to a second past its end; the encoder seeks in the copy.
+    encodetest::setTarget("DivX", "avi");
+    auto prep = encodecommand::prepare(testjob::source, testjob::job);
+    QString range = QStringLiteral(" -ss 00:00:10.0 -endpos 00:00:05.5");
+    const QStringList runs = encodecommand::stages(encodecommand::build(testjob::source, testjob::job, prep, range, inputs(dst)).command);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_TRUE(runs[0].startsWith("/p/OrvexRes3 -y -noautorotate -i \"/v/in.src\" -t 17 -map 0:v:0 ")) << runs[0].toStdString();
+    EXPECT_TRUE(runs[1].contains(" -ss 00:00:10.0 -endpos 00:00:05.5")) << runs[1].toStdString();
+    testjob::source.srcVariableRate = false;
+}
+
 TEST_F(EncodeCommand, SyncCorrectionPerSourceAndRetry)
 {
     encodetest::setTarget("DivX", "avi");
@@ -338,9 +383,9 @@ TEST_F(EncodeCommand, SyncCorrectionPerSourceAndRetry)
         {"avi", false, "MPEG2", "mpg", " -mc 1", " -demuxer lavf"},
         {"avi", false, "WMV8", "wmv", " -mc 1", " -demuxer lavf"},
         {"lavfpref", false, "DivX", "avi", " -mc 1", ""},
-        {"lavfpref", true, "DivX", "avi", " -mc 0", " -demuxer mov"},
-        {"lavfpref", true, "MPEG2", "mpg", " -mc 0", " -demuxer mov"},
-        {"lavfpref", true, "WMV8", "wmv", " -mc 0", " -demuxer mov"},
+        {"lavfpref", true, "DivX", "avi", " -mc 0", ""},  // from its constant-rate copy
+        {"lavfpref", true, "MPEG2", "mpg", " -mc 0", ""},
+        {"lavfpref", true, "WMV8", "wmv", " -mc 0", ""},
         {"lavfpref", true, "AudIsMp3", "avi", " -mc 0", ""},  // the picture is copied
     };
     for (const Case &c : cases) {
@@ -349,7 +394,9 @@ TEST_F(EncodeCommand, SyncCorrectionPerSourceAndRetry)
         testjob::source.srcVariableRate = c.variableRate;
         const auto b = encodecommand::build(testjob::source, testjob::job, prep, range, in);
         EXPECT_EQ(b.mc, c.mc) << c.demuxer << " " << c.format;
-        const QString afterSource = b.command.section(QStringLiteral("\"/v/in.src\""), 1).section(QStringLiteral(" -o "), 0, 0);
+        const QString read = b.sourceCopy.isEmpty() ? QStringLiteral("\"/v/in.src\"") : Quoted(b.sourceCopy);
+        const QString encoderRun = encodecommand::stages(b.command).filter(QStringLiteral("/p/OrvexRes2 ")).value(0);
+        const QString afterSource = encoderRun.section(read, 1).section(QStringLiteral(" -o "), 0, 0);
         EXPECT_EQ(afterSource.toStdString(), c.reader) << c.demuxer << " " << c.format;
     }
     testjob::source.srcDemuxer = QStringLiteral("mkv");

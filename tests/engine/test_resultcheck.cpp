@@ -334,6 +334,10 @@ TEST(ResultCheck, ClockOfTheEncodersWmaSound)
          44100, 0},
         // The converter counts its times by the samples.
         {QStringLiteral("/p/OrvexRes3 -y -i \"/v/in.avi\" -f asf -acodec wmav2 -vn -ab 64000 \"/v/out.wma\""), 44100, 0},
+        // The encoder reads tool 3's copy of the source.
+        {QStringLiteral("/p/OrvexRes3 -y -i \"/v/in.mp4\" -c copy -f mov \"/v/out.wmv.mavrell-source.mov\"\n")
+             + wmv8.arg(64).arg(44100),
+         48000, 1 - 371 / 371.519},
     };
     for (const Case &c : cases)
         EXPECT_NEAR(clockShortfall(c.command, c.sourceRate), c.share, 1e-5) << c.command.toStdString();
@@ -357,6 +361,10 @@ TEST(ResultCheck, SoundOffsetOfACommand)
         // The sound taken from the first input, not the moved one.
         {twoRuns.arg(QString(), QStringLiteral(" -itsoffset 0.5"), QStringLiteral("0:a?")), 0},
         {QStringLiteral("/p/OrvexRes3 -y -i \"/v/x.vob\" -map 0:v -map 0:a? -c copy -f vob \"/v/out.mpg\""), 0},
+        // Behind tool 3's copy of the source, which the encoder reads.
+        {QStringLiteral("/p/OrvexRes3 -y -i \"/v/in.mp4\" -c copy -f mov \"/v/out.avi.mavrell-source.mov\"\n")
+             + tool2.arg(QStringLiteral(" -audio-delay -0.0251")),
+         -0.0251},
     };
     for (const auto &[command, offset] : cases)
         EXPECT_DOUBLE_EQ(soundOffset(command), offset) << command.toStdString();

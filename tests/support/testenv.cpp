@@ -145,6 +145,16 @@ QStringList recipe(const QString &name)
                         + QStringList{"-c:v", "mpeg2video", "-b:v", "1000k", "-c:a", "mp2", "-ac", "2", "-f", "mpegts"};
     r["latesound.mp4"] = lateSound(QStringLiteral("25"), "1.3")
                          + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+    // A phone's clip whose frame rate drops from 30 to 15 a second after 4 s, made in one
+    // encode with B-frames as phones write them: a moving picture, dimmed so that the white
+    // flashes at 1, 3, 5 and 7 s stand out, and a beep with each flash.
+    r["changingrate.mp4"] =
+        QStringList{"-f", "lavfi", "-i",
+                    "testsrc2=size=640x360:rate=30,lutyuv=y=val*0.6,"
+                    "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.9999\\,1.0999)'"}
+        + flashBeepInputs(320, 240, QStringLiteral("30"), 8).mid(4)
+        + QStringList{"-t", "8", "-vf", "select='lt(t\\,4)+not(mod(n\\,2))'", "-fps_mode", "vfr", "-c:v", "libx264",
+                      "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2"};
     return r.value(name);
 }
 

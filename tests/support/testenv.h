@@ -32,7 +32,9 @@ void prepareProcessEnvironment();
 // "capture.avi" (10 s of a moving picture that flashes, 15 fps Cinepak + 44.1 kHz PCM, runs
 // of skipped frames at irregular places and its last 9 frames skipped; flashes at 1, 3, 5,
 // 7, 9 s), "flashbeep.avi" (MPEG-4 + MP3) and "lateheader.avi" (the same, its sound 1 s
-// late by its header, written by mencoder).
+// late by its header, written by mencoder),
+// "changingrate.mp4" (640x360 H.264 with B-frames + AAC, one encode whose rate drops from
+// 30 to 15 fps after 4 s, a moving testsrc2 picture that flashes).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 
