@@ -175,6 +175,25 @@ QString optionVariant(const engine::TargetKind &kind, const SourceInfo &s, const
 // asks for is (see build). A gap below a tenth of a second is left to the correction.
 bool soundStartsLate(const SourceInfo &s) { return s.hasPicture() && s.hasSound() && s.srcSoundLate >= 0.1f; }
 
+// Where the range's seek starts the job, in seconds of the source; 0 without a seek.
+double seekSeconds(const QString &range)
+{
+    static const QRegularExpression ss(QStringLiteral(" -ss (\\S+)"));
+    const auto m = ss.match(range);
+    return m.hasMatch() ? std::max(0.0, double(ParseTime(m.captured(1)))) : 0;
+}
+
+// How far into the job the source's sound starts: its gap from the picture, less the
+// seek of a range that starts before it. 0 when the sound starts with the job (or less
+// than a tenth of a second into it, which the sync correction mends).
+double lateSoundGap(const SourceInfo &s, const QString &range)
+{
+    if (!soundStartsLate(s))
+        return 0;
+    const double gap = double(s.srcSoundLate) - seekSeconds(range);
+    return gap >= 0.1 ? gap : 0;
+}
+
 // The second run of an AVI of the general muxer whose late source sound is to stay whole:
 // tool 3's AVI writer starts every stream at 0 whatever its time, so the MP3 sound is made
 // again with `seconds` of silence before it.
@@ -185,10 +204,10 @@ QString lateSoundRewrite(double seconds, const Prepared &p)
            + p.arate + QStringLiteral("k -f avi");
 }
 
-// fromStart: the job starts at the source's start (no cut), where the sound's gap lies.
-QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool fromStart)
+// soundLateInJob: the source's sound starts after the job's start (lateSoundGap).
+QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool soundLateInJob)
 {
-    const bool late = fromStart && rule != engine::SyncRule::Off && soundStartsLate(s);
+    const bool late = soundLateInJob && rule != engine::SyncRule::Off;
     switch (rule) {
     case engine::SyncRule::Correct:
         return (s.srcVideoFormat.contains(QLatin1String("svq")) && s.srcAudioCodec == QLatin1String("pcm")) || retry
@@ -312,7 +331,8 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
     const QString mc = options && correctionHarms(*kind, *options, s, seeks)
                            ? QStringLiteral(" -mc 0")
-                           : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry, !seeks);
+                           : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry,
+                                       lateSoundGap(s, range) > 0);
     b.mc = mc;
     if (!options)
         return b;
@@ -325,8 +345,11 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const QString rangeOpts = range + frameLimit(range);
     // Sound that starts late stays where it was against the picture (a cut starts after
     // the gap). The copy jobs keep what they did.
-    const bool late =
-        !seeks && !kind->copyJob && soundStartsLate(s) && !j.audioOpts.contains(QLatin1String("-nosound"));
+    const bool keepsSound = !kind->copyJob && !j.audioOpts.contains(QLatin1String("-nosound"));
+    const bool late = !seeks && keepsSound && soundStartsLate(s);
+    // A range that starts before the sound does: the sound comes that far into the result,
+    // silence before it, so that it still ends with the range.
+    const double rangeGap = seeks && keepsSound ? lateSoundGap(s, range) : 0;
     // The sound at a rate its encoder takes.
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options->sound);
     QString tail;
@@ -368,6 +391,12 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (const auto m = soundDelayIn(body); m.hasMatch()) {
         soundShift += numbertext::Val(m.captured(1));
         body.remove(m.capturedStart(), m.capturedLength());
+    }
+    if (rangeGap > 0) {
+        // After the mix to the job's channels, so that every channel is delayed.
+        static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
+        const auto mix = mixRe.match(body);
+        body.insert(mix.hasMatch() ? mix.capturedEnd() : body.size(), soundDelayFilters(rangeGap, audio));
     }
     QString rewrite = options->rewrite;
     double rewriteShift = 0;

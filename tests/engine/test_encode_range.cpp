@@ -1,6 +1,6 @@
 // A marked range encoded into every kind of container: picture and sound of the result
-// start together and run the marked length, as ffprobe's packet times show; and a range
-// that runs past the end of the picture.
+// start together and run the marked length, as ffprobe's packet times show; a range
+// that runs past the end of the picture; and one that starts before a late sound.
 #include "engine/encodetargets.h"
 #include "engine/testjob.h"
 
@@ -96,6 +96,65 @@ INSTANTIATE_TEST_SUITE_P(
                       PastPictureCase{"MPEG2_to_the_end", "MPEG2", "mpg", "soundtail.mp4", 0},
                       PastPictureCase{"WMV8_into_the_sound", "WMV8", "wmv", "soundtail.mp4", 5},
                       PastPictureCase{"Cut_to_the_end", "onlyCut", "avi", "soundtail.avi", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A range that starts before a late sound: an MP4 whose sound starts 2.3 s after its
+// picture, marked from 1 s to 6 s. The sync correction dropped the picture up to the
+// sound's start, and without it the sound came first in the result, 1.3 s early. The
+// result holds the marked span, its picture the source's there, and every flash and beep
+// where the source has it, less the mark.
+struct LateCase {
+    const char *name, *format, *ext, *scale;
+};
+std::ostream &operator<<(std::ostream &os, const LateCase &c) { return os << c.name; }
+
+class RangeBeforeALateSound : public encodetest::OperationTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(RangeBeforeALateSound, KeepsPictureAndSoundWhereTheyWere)
+{
+    const LateCase &c = GetParam();
+    const QString src = source(QStringLiteral("latestart.mp4"), c.format, c.ext);
+    ASSERT_NEAR(testjob::source.srcSoundLate, 2.3, 0.1);
+    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.videoBitrateText = QStringLiteral("800");
+    testjob::job.scaleFilter = QString::fromLatin1(c.scale);
+    testjob::job.markIn = 1;
+    testjob::job.markOut = 6;
+    const QString dst = out.path() + "/range." + c.ext;
+    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
+    const auto r = run(src, dst);
+    const std::string command = r.command.toStdString();
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
+
+    const testenv::PacketTimes t = testenv::packetTimes(dst);
+    ASSERT_TRUE(t.video.present && t.audio.present);
+    EXPECT_NEAR(t.video.last - t.video.first, 5.0, 0.3) << command;
+    EXPECT_NEAR(t.audio.last - t.video.first, 5.0, 0.3) << command;
+
+    // The source's flashes and beeps within the range, on the result's clock.
+    auto inRange = [](const QList<double> &times) {
+        QList<double> out;
+        for (double x : times)
+            if (x >= 1 && x < 6)
+                out << x - 1;
+        return out;
+    };
+    const testenv::FlashesAndBeeps in = testenv::flashesAndBeeps(src);
+    const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(dst);
+    auto expectAt = [&](const QList<double> &want, const QList<double> &got, const char *what) {
+        ASSERT_EQ(got.size(), want.size()) << what << "\n" << command;
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i] - t.video.first, want[i], 0.1) << what << " " << i << "\n" << command;
+    };
+    expectAt(inRange(in.flashes), res.flashes, "flash");
+    expectAt(inRange(in.beeps), res.beeps, "beep");
+    EXPECT_GE(testenv::worstPictureScore(dst, src, {0.3, 2.0, 4.2}, 1), 20) << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, RangeBeforeALateSound,
+    ::testing::Values(LateCase{"DivX", "DivX", "avi", small}, LateCase{"WMV8", "WMV8", "wmv", small},
+                      LateCase{"MPEG1", "MPEG1", "mpg", small}, LateCase{"VideoUnchanged", "AudIsMp3", "avi", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

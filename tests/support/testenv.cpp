@@ -118,6 +118,16 @@ QStringList recipe(const QString &name)
                         + QStringList{"-c:v", "mpeg2video", "-b:v", "1000k", "-c:a", "mp2", "-ac", "2", "-f", "mpegts"};
     r["latesound.mp4"] = lateSound(QStringLiteral("25"), "1.3")
                          + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+    // A moving picture (testsrc2) that flashes white at 0.5, 2.5, 4.5 and 6.5 s, key frames
+    // each second, and a sound that starts 2.3 s after it and beeps 0.3 s after each flash
+    // from the second on (H.264 + AAC): a range from 1 s starts before the sound.
+    r["latestart.mp4"] =
+        QStringList{"-f", "lavfi", "-i",
+                    "testsrc2=size=320x240:rate=25:duration=8,"
+                    "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.4999\\,0.5999)'",
+                    "-itsoffset", "2.3", "-f", "lavfi", "-i",
+                    "aevalsrc=exprs='if(between(mod(t\\,2)\\,0.5\\,0.6)\\,0.5*sin(2*PI*1000*t)\\,0)':s=44100:d=5.7",
+                    "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac"};
     return r.value(name);
 }
 

@@ -28,7 +28,9 @@ void prepareProcessEnvironment();
 // sources that flash and beep at 1, 3, 5 and 7 s (8 s,
 // testenv::flashBeepInputs): "skipped.avi" (a capture AVI of 15 fps that keeps 4 frames of
 // each 15, the others empty chunks; Cinepak + PCM), "latesound.ts" (MPEG-2 + MP2, the sound
-// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late).
+// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late);
+// "latestart.mp4" (8 s of testsrc2 flashing at 0.5, 2.5, 4.5, 6.5 s, H.264 + AAC, the sound
+// starting 2.3 s late and beeping 0.3 s after each flash it meets).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 
