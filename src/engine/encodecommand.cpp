@@ -1,6 +1,7 @@
 #include "engine/encodecommand.h"
 
 #include "engine/changingrate.h"
+#include "engine/identifyprobe.h"
 #include "engine/pictureshape.h"
 #include "engine/soundrates.h"
 #include "engine/targetkinds.h"
@@ -123,6 +124,8 @@ QString audioCodecPiece(const QString &ext)
 
 QString intermediatePath(const QString &dst) { return dst + QStringLiteral(".mavrell-video.vob"); }
 
+QString shownCopyPath(const QString &dst) { return dst + QStringLiteral(".mavrell-shown.mkv"); }
+
 Prepared prepare(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
 {
     Prepared p;
@@ -181,6 +184,32 @@ double seekSeconds(const QString &range)
     static const QRegularExpression ss(QStringLiteral(" -ss (\\S+)"));
     const auto m = ss.match(range);
     return m.hasMatch() ? std::max(0.0, double(ParseTime(m.captured(1)))) : 0;
+}
+
+// The seconds of the range's -endpos; 0 without one.
+double endposSeconds(const QString &range)
+{
+    static const QRegularExpression endpos(QStringLiteral(" -endpos (\\S+)"));
+    const auto m = endpos.match(range);
+    return m.hasMatch() ? double(ParseTime(m.captured(1))) : 0;
+}
+
+// An MP4 or MOV whose edit list hides the start of its stored picture (a clip trimmed
+// without re-encoding starts at the key frame before the cut; a phone's editor leaves
+// such files): tools 1 and 2 ignore the edit list and show the hidden pictures, with the
+// sound out of step by that much. Tool 3 shows what players show.
+bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart >= engine::hiddenStartMinimum; }
+
+// Tool 3's copy of what players show of such a source, for the encoder to read: every
+// picture a key frame (a JPEG each: the encoder's seek lands on the very frame, and its
+// decoder hands the first picture on at once, where an H.264 copy starts the result with
+// an empty frame), the sound as PCM; up to a second past a range's end.
+QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const QString &range)
+{
+    const double end = endposSeconds(range);
+    return tool3 + QStringLiteral(" -y -i ") + Quoted(src)
+           + (end > 0 ? QStringLiteral(" -t ") + numbertext::number(seekSeconds(range) + end + 1) : QString())
+           + QStringLiteral(" -map 0:v:0 -map 0:a:0? -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska ") + Quoted(copy);
 }
 
 // How far into the job the source's sound starts: its gap from the picture, less the
@@ -329,7 +358,10 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
 
     const bool seeks = range.contains(QLatin1String("-ss "));
     const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
-    const QString mc = options && correctionHarms(*kind, *options, s, seeks)
+    // The encoder reads tool 3's copy of what players show (see hidesStart). Its picture
+    // and sound keep their times; the sync correction drops a picture in it.
+    const bool readsShownCopy = kind && !kind->copiesPicture && hidesStart(s);
+    const QString mc = options && (readsShownCopy || correctionHarms(*kind, *options, s, seeks))
                            ? QStringLiteral(" -mc 0")
                            : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry,
                                        lateSoundGap(s, range) > 0);
@@ -475,6 +507,14 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy) + QStringLiteral("\n");
         read = Quoted(b.sourceCopy);
     }
+    if (readsShownCopy) {
+        // A Matroska file of JPEG pictures and PCM sound, read by the encoder's own reader:
+        // none of the source's reader pieces applies to it.
+        b.sourceCopy = shownCopyPath(in.dst);
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range) + QStringLiteral("\n");
+        read = Quoted(b.sourceCopy);
+        demux.clear();
+    }
     if (twoRuns) {
         b.intermediate = intermediatePath(in.dst);
         b.command = first + body + QStringLiteral(" ") + read + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
@@ -509,6 +549,17 @@ QString turnedPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::
         return {};
     QString text = lng[txt::TurnCannotBeKept];
     text.replace(QStringLiteral("aaa"), numbertext::integer(s.srcTurn));
+    text.replace(QStringLiteral("bbb"), j.targetExt.toUpper());
+    return text;
+}
+
+QString hiddenStartProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
+{
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    if (!kind || !kind->copiesPicture || !hidesStart(s))
+        return {};
+    QString text = lng[txt::HiddenStartCannotBeDropped];
+    text.replace(QStringLiteral("aaa"), numbertext::fixed(s.srcHiddenStart, 1));
     text.replace(QStringLiteral("bbb"), j.targetExt.toUpper());
     return text;
 }

@@ -44,6 +44,10 @@ struct Built {
     double keptShift = 0;
 };
 
+// The copy of what players show of a source whose edit list hides the start of its
+// stored picture, which tool 3 writes beside the target for the encoder to read.
+QString shownCopyPath(const QString &dst);
+
 // Builds the command for the job from its kind's row (engine/targetkinds.h) and its
 // target extension. `prep` may be changed (MPEG-1 raises its video rate to 1200); `range` is the time-range piece, and audio targets rewrite its
 // "-endpos" to "-t" in place, so a rebuild sees the rewritten piece. The container check
@@ -70,6 +74,13 @@ QString keptPictureProblem(const jobrecords::SourceInfo &source, const jobrecord
 // or upside down. The message that refuses such a job (txt::TurnCannotBeKept with the turn
 // in degrees and the target's name); "" when the job can run.
 QString turnedPictureProblem(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
+
+// A job that keeps the source's picture as it is cannot leave out the pictures an MP4's
+// edit list hides at its start (a clip cut without re-encoding): an AVI, ASF or MPEG file
+// cannot hide them, and the picture would start with them, the sound out of step. The
+// message that refuses such a job (txt::HiddenStartCannotBeDropped with the hidden seconds
+// and the target's name); "" when the job can run.
+QString hiddenStartProblem(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
 // Display names of the source's real container and of its sound codec.
 QString getRealFormatName(const jobrecords::SourceInfo &source);

@@ -480,10 +480,15 @@ Verdict judge(const Spans &result, const Expectation &e)
     return v;
 }
 
-Expectation sourceExpectation(Expectation e, const Spans &src, double from, double to)
+Expectation sourceExpectation(Expectation e, const Spans &read, double from, double to)
 {
-    if (!src.readable || (!src.video.present && !src.audio.present))
+    if (!read.readable || (!read.video.present && !read.audio.present))
         return e;
+    // What players show: the packets an MP4's edit list hides have times before 0.
+    Spans src = read;
+    for (Span *s : {&src.video, &src.audio})
+        if (s->present && s->pieceStart < 0 && s->start < 0 && s->end > 0)
+            s->start = 0;
     const double origin = firstPacket(src);
     from += origin;
     to = to < 0 ? std::numeric_limits<double>::infinity() : to + origin;

@@ -14,7 +14,7 @@ namespace {
 
 const char *const kCodes[] = {"tw", "gb", "en"};
 // The last entry every table holds.
-constexpr int kLastEntry = 324;
+constexpr int kLastEntry = 325;
 // Numbers kept free: no table holds them.
 bool unused(int n) { return n > 290 && n < 300; }
 constexpr int kUnusedCount = 9;
@@ -102,7 +102,7 @@ TEST(LanguageTable, PlaceholdersAreTheSameInEveryLanguage)
     for (int n : {4, 16, 49, 51, 71, 79, 87, 109, 153, 155, 157, 219, 317})
         expected[n] = {"aaa"};
     expected[39] = expected[278] = {"aaa", "bbb"};
-    for (int n : {283, 284, 285, 286, 289, 310, 311, 318, 319})
+    for (int n : {283, 284, 285, 286, 289, 310, 311, 318, 319, 325})
         expected[n] = {"aaa", "bbb"};
     for (int n : {313, 315, 324})
         expected[n] = {"aaa"};
@@ -234,8 +234,8 @@ TEST(LanguageTable, LoaderRulesOnOddLines)
         {"fraction rounds to the nearest", "1.6=x\r\n", {{2, "x"}}, 1},
         {"half rounds to even", "2.5=x\r\n3.5=y\r\n", {{2, "x"}, {4, "y"}}, 2},
         {"blanks around the key", " 12 =x\r\n", {{12, "x"}}, 1},
-        {"entry 0 and 324 are in range", "0=zero\r\n324=last\r\n", {{0, "zero"}, {324, "last"}}, 2},
-        {"325 and -1 are skipped", "325=x\r\n-1=y\r\n324.6=z\r\n", {}, 0},
+        {"entry 0 and 325 are in range", "0=zero\r\n325=last\r\n", {{0, "zero"}, {325, "last"}}, 2},
+        {"326 and -1 are skipped", "326=x\r\n-1=y\r\n325.6=z\r\n", {}, 0},
         {"not numbers", "1,5=x\r\n0x10=y\r\ninf=z\r\nnan=w\r\n1e999=v\r\n--1=u\r\n", {}, 0},
         {"exponent", "1e2=x\r\n", {{100, "x"}}, 1},
         {"a later line wins", "013=a\r\n013=b\r\n", {{13, "b"}}, 2},

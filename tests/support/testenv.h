@@ -30,7 +30,10 @@ void prepareProcessEnvironment();
 // each 15, the others empty chunks; Cinepak + PCM), "latesound.ts" (MPEG-2 + MP2, the sound
 // 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late);
 // "latestart.mp4" (8 s of testsrc2 flashing at 0.5, 2.5, 4.5, 6.5 s, H.264 + AAC, the sound
-// starting 2.3 s late and beeping 0.3 s after each flash it meets).
+// starting 2.3 s late and beeping 0.3 s after each flash it meets); "trimsource.mp4" (8.6 s
+// of testsrc2 flashing and beeping together at 1, 3, 5, 7 s, H.264 with one key frame + AAC)
+// and "trimmed.mp4" (it copied from 1.5 s on with ffmpeg -ss 1.5 -c copy: the stored
+// picture starts at 0, an edit list hides its first 1.5 s, players show 7.1 s).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 
