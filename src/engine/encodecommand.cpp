@@ -360,8 +360,8 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
     // The encoder reads tool 3's copy of what players show (see hidesStart). Its picture
     // and sound keep their times; the sync correction drops a picture in it.
-    const bool readsShownCopy = kind && !kind->copiesPicture && hidesStart(s);
-    const QString mc = options && (readsShownCopy || correctionHarms(*kind, *options, s, seeks))
+    const bool shownCopy = readsShownCopy(s, j);
+    const QString mc = options && (shownCopy || correctionHarms(*kind, *options, s, seeks))
                            ? QStringLiteral(" -mc 0")
                            : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry,
                                        lateSoundGap(s, range) > 0);
@@ -507,7 +507,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy) + QStringLiteral("\n");
         read = Quoted(b.sourceCopy);
     }
-    if (readsShownCopy) {
+    if (shownCopy) {
         // A Matroska file of JPEG pictures and PCM sound, read by the encoder's own reader:
         // none of the source's reader pieces applies to it.
         b.sourceCopy = shownCopyPath(in.dst);
@@ -551,6 +551,12 @@ QString turnedPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::
     text.replace(QStringLiteral("aaa"), numbertext::integer(s.srcTurn));
     text.replace(QStringLiteral("bbb"), j.targetExt.toUpper());
     return text;
+}
+
+bool readsShownCopy(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
+{
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    return kind && !kind->soundTarget && !kind->copiesPicture && hidesStart(s);
 }
 
 QString hiddenStartProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)

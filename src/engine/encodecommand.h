@@ -47,6 +47,9 @@ struct Built {
 // The copy of what players show of a source whose edit list hides the start of its
 // stored picture, which tool 3 writes beside the target for the encoder to read.
 QString shownCopyPath(const QString &dst);
+// The job converts the picture of such a source: the encoder reads that copy, in which
+// every picture is a key frame, so a marked start needs no key-frame alignment.
+bool readsShownCopy(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
 // Builds the command for the job from its kind's row (engine/targetkinds.h) and its
 // target extension. `prep` may be changed (MPEG-1 raises its video rate to 1200); `range` is the time-range piece, and audio targets rewrite its
