@@ -203,11 +203,12 @@ bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart
 // Tool 3's copy of what players show of such a source, for the encoder to read: every
 // picture a key frame (a JPEG each: the encoder's seek lands on the very frame, and its
 // decoder hands the first picture on at once, where an H.264 copy starts the result with
-// an empty frame), the sound as PCM; up to a second past a range's end.
+// an empty frame), the sound as PCM; up to a second past a range's end. The picture stays
+// as stored: the encoder turns it as it would turn the source's (tool 3 would turn it too).
 QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const QString &range)
 {
     const double end = endposSeconds(range);
-    return tool3 + QStringLiteral(" -y -i ") + Quoted(src)
+    return tool3 + QStringLiteral(" -y -noautorotate -i ") + Quoted(src)
            + (end > 0 ? QStringLiteral(" -t ") + numbertext::number(seekSeconds(range) + end + 1) : QString())
            + QStringLiteral(" -map 0:v:0 -map 0:a:0? -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska ") + Quoted(copy);
 }

@@ -140,6 +140,26 @@ INSTANTIATE_TEST_SUITE_P(Engine, TrimmedSource,
                                            TrimmedCase{"DivX_marked", "DivX", "avi", 1, 5}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A phone's turned clip trimmed so: the copy of what players show keeps the picture as
+// stored, and the encoder turns it once, as players show it.
+TEST(TrimmedSources, ATurnedClipComesOutUpright)
+{
+    const QString src = testenv::fixture(QStringLiteral("phonetrimmed.mp4"));
+    ASSERT_FALSE(src.isEmpty());
+    testenv::ProgramDir programDir;
+    encodetest::realJob(programDir, src, QStringLiteral("DivX"), QStringLiteral("avi"));
+    EXPECT_NEAR(testjob::source.srcHiddenStart, 1, 0.1);
+    testjob::job.audioBitrateText = QStringLiteral("128");
+    testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2");
+    QTemporaryDir out;
+    const QString dst = out.filePath(QStringLiteral("upright.avi"));
+    const encodetest::Unplayed u = encodetest::convertUnplayed(src, dst);
+    ASSERT_EQ(u.stage.outcome, encodeflow::Outcome::Succeeded) << u.stage.command.toStdString() << u.lastBox.toStdString();
+    EXPECT_EQ(testenv::redCorners(dst).toStdString(), testenv::redCorners(src).toStdString());
+    const testenv::PacketTimes t = testenv::packetTimes(dst);
+    EXPECT_NEAR(t.video.last - t.video.first, testenv::ffprobe(src).duration, 0.25) << u.stage.command.toStdString();
+}
+
 // A job that keeps the picture as it is cannot leave the hidden start out: it is refused,
 // the hidden seconds and the target named, before any question or tool, nothing written.
 TEST(TrimmedSources, APictureKeptAsItIsIsRefused)

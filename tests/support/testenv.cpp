@@ -53,6 +53,13 @@ QStringList recipe(const QString &name)
             return {};
         return {"-ss", "1.5", "-i", whole, "-c", "copy"};
     }
+    // A phone's clip shown turned (phone90.mp4, its one key frame the first) trimmed so.
+    if (name == QLatin1String("phonetrimmed.mp4")) {
+        const QString phone = fixture(QStringLiteral("phone90.mp4"));
+        if (phone.isEmpty())
+            return {};
+        return {"-ss", "1", "-i", phone, "-c", "copy"};
+    }
     const QStringList video3 = {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3"};
     const QStringList audio3 = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3"};
     QMap<QString, QStringList> r;
