@@ -214,13 +214,14 @@ QString shownCopyStage(const QString &tool3, const QString &src, const QString &
 }
 
 // How far into the job the source's sound starts: its gap from the picture, less the
-// seek of a range that starts before it. 0 when the sound starts with the job (or less
-// than a tenth of a second into it, which the sync correction mends).
-double lateSoundGap(const SourceInfo &s, const QString &range)
+// start of a range (jobStart, source seconds) that starts before it. 0 when the sound
+// starts with the job (or less than a tenth of a second into it, which the sync
+// correction mends).
+double lateSoundGap(const SourceInfo &s, double jobStart)
 {
     if (!soundStartsLate(s))
         return 0;
-    const double gap = double(s.srcSoundLate) - seekSeconds(range);
+    const double gap = double(s.srcSoundLate) - jobStart;
     return gap >= 0.1 ? gap : 0;
 }
 
@@ -358,6 +359,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     }
 
     const bool seeks = range.contains(QLatin1String("-ss "));
+    // Where the result starts in the source: the picture starts at the key frame the seek
+    // lands on.
+    const double jobStart = !seeks ? 0 : in.rangeStart >= 0 ? double(in.rangeStart) : seekSeconds(range);
     const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
     // The encoder reads tool 3's copy of what players show (see hidesStart). Its picture
     // and sound keep their times; the sync correction drops a picture in it.
@@ -365,7 +369,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const QString mc = options && (shownCopy || correctionHarms(*kind, *options, s, seeks))
                            ? QStringLiteral(" -mc 0")
                            : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry,
-                                       lateSoundGap(s, range) > 0);
+                                       lateSoundGap(s, jobStart) > 0);
     b.mc = mc;
     if (!options)
         return b;
@@ -382,7 +386,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const bool late = !seeks && keepsSound && soundStartsLate(s);
     // A range that starts before the sound does: the sound comes that far into the result,
     // silence before it, so that it still ends with the range.
-    const double rangeGap = seeks && keepsSound ? lateSoundGap(s, range) : 0;
+    const double rangeGap = seeks && keepsSound ? lateSoundGap(s, jobStart) : 0;
     // The sound at a rate its encoder takes.
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options->sound);
     QString tail;

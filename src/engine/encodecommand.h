@@ -28,6 +28,9 @@ struct Inputs {
     QString output;        // the file the tools write, "" for dst itself (see encodeflow::partPath)
     QString aviSoundNote;  // not empty: an AVI stream-copy job re-encodes its sound to MP3
     bool retry = false;    // the accepted retry: re-encoding targets lose their A/V sync correction
+    // Where in the source the range's result starts when the key-frame alignment found it
+    // (the key frame the seek lands on, in source seconds); -1: at the range's seek time.
+    float rangeStart = -1;
 };
 
 struct Built {

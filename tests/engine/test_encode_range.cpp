@@ -2,6 +2,7 @@
 // start together and run the marked length, as ffprobe's packet times show; a range
 // that runs past the end of the picture; and one that starts before a late sound.
 #include "engine/encodetargets.h"
+#include "engine/keyframeprobe.h"
 #include "engine/testjob.h"
 
 using namespace mdlMavrell;
@@ -109,6 +110,21 @@ struct LateCase {
 std::ostream &operator<<(std::ostream &os, const LateCase &c) { return os << c.name; }
 
 class RangeBeforeALateSound : public encodetest::OperationTest, public ::testing::WithParamInterface<LateCase> {};
+using RangeBeforeALateSoundAligned = encodetest::OperationTest;
+
+// The source's events (flashes or beeps) between from and to, on the result's clock (its
+// first picture at `origin`), each within 0.1 s in the result.
+void expectWithin(const QList<double> &source, double from, double to, const QList<double> &result, double origin,
+                  const char *what, const std::string &command)
+{
+    QList<double> want;
+    for (double x : source)
+        if (x >= from && x < to)
+            want << x - from;
+    ASSERT_EQ(result.size(), want.size()) << what << "\n" << command;
+    for (qsizetype i = 0; i < result.size(); ++i)
+        EXPECT_NEAR(result[i] - origin, want[i], 0.1) << what << " " << i << "\n" << command;
+}
 
 TEST_P(RangeBeforeALateSound, KeepsPictureAndSoundWhereTheyWere)
 {
@@ -131,24 +147,49 @@ TEST_P(RangeBeforeALateSound, KeepsPictureAndSoundWhereTheyWere)
     EXPECT_NEAR(t.video.last - t.video.first, 5.0, 0.3) << command;
     EXPECT_NEAR(t.audio.last - t.video.first, 5.0, 0.3) << command;
 
-    // The source's flashes and beeps within the range, on the result's clock.
-    auto inRange = [](const QList<double> &times) {
-        QList<double> out;
-        for (double x : times)
-            if (x >= 1 && x < 6)
-                out << x - 1;
-        return out;
-    };
     const testenv::FlashesAndBeeps in = testenv::flashesAndBeeps(src);
     const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(dst);
-    auto expectAt = [&](const QList<double> &want, const QList<double> &got, const char *what) {
-        ASSERT_EQ(got.size(), want.size()) << what << "\n" << command;
-        for (qsizetype i = 0; i < got.size(); ++i)
-            EXPECT_NEAR(got[i] - t.video.first, want[i], 0.1) << what << " " << i << "\n" << command;
-    };
-    expectAt(inRange(in.flashes), res.flashes, "flash");
-    expectAt(inRange(in.beeps), res.beeps, "beep");
+    expectWithin(in.flashes, 1, 6, res.flashes, t.video.first, "flash", command);
+    expectWithin(in.beeps, 1, 6, res.beeps, t.video.first, "beep", command);
     EXPECT_GE(testenv::worstPictureScore(dst, src, {0.3, 2.0, 4.2}, 1), 20) << command;
+}
+
+// The mark between key frames (1.5 s; key frames each second): the seek lands on the key
+// frame at 2 s, which the key-frame alignment tells, and the user keeps the start there. The
+// sound comes 0.3 s into the result, where it is after that key frame, not 0.8 s after the
+// seek time.
+TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
+{
+    const QString src = source(QStringLiteral("latestart.mp4"), QStringLiteral("DivX"), QStringLiteral("avi"));
+    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.videoBitrateText = QStringLiteral("800");
+    testjob::job.scaleFilter = QString::fromLatin1(small);
+    testjob::job.markIn = 1.5f;
+    testjob::job.markOut = 6;
+    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
+    keyframeprobe::AlignmentHooks hooks;
+    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
+    int asked = 0;
+    hooks.ask = [&](const QString &, prompts::Buttons) {
+        ++asked;
+        return prompts::Answer::No;  // keep the start at the key frame after the mark
+    };
+    const keyframeprobe::Alignment a =
+        keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
+    ASSERT_EQ(asked, 1) << a.range.toStdString();
+    ASSERT_NEAR(a.start, 2, 0.05);
+    const QString dst = out.path() + "/range.avi";
+    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
+    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
+    const std::string command = r.command.toStdString();
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
+
+    const testenv::PacketTimes t = testenv::packetTimes(dst);
+    const testenv::FlashesAndBeeps in = testenv::flashesAndBeeps(src);
+    const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(dst);
+    expectWithin(in.flashes, 2, 6, res.flashes, t.video.first, "flash", command);
+    expectWithin(in.beeps, 2, 6, res.beeps, t.video.first, "beep", command);
+    EXPECT_GE(testenv::worstPictureScore(dst, src, {0.3, 2.0, 3.2}, a.start), 20) << command;
 }
 
 INSTANTIATE_TEST_SUITE_P(
