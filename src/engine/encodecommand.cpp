@@ -380,8 +380,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
 
     const QString harddup = QStringLiteral(" -vf-add harddup") + mc;
     const QString rangeOpts = range + frameLimit(range);
-    // Sound that starts late stays where it was against the picture (a cut starts after
-    // the gap). The copy jobs keep what they did.
+    // Sound that starts late stays where it was against the picture, also in a range that
+    // starts before it (one that starts after the gap has none). The copy jobs keep what
+    // they did.
     const bool keepsSound = !kind->copyJob && !j.audioOpts.contains(QLatin1String("-nosound"));
     const bool late = !seeks && keepsSound && soundStartsLate(s);
     // A range that starts before the sound does: the sound comes that far into the result,
