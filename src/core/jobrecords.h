@@ -22,6 +22,8 @@ struct SourceInfo {
                                // by, as the file's display matrix says; tools 1 and 2 ignore it
     float srcStartTime = 0;    // stream start offset (ASF), subtracted from tool times
     float srcSoundLate = 0;    // seconds the sound starts after the picture (0: not later)
+    float srcHiddenStart = 0;  // seconds of stored picture before what players show (an MP4's
+                               // edit list); tools 1 and 2 ignore the edit list and show them
     int gifFrames = 0;         // frames of a GIF source (1 = still), else 0
     QString srcDemuxer;        // lower case; "audio" marks an audio-only source
     QString srcVideoFormat;    // "0x10000001", ...

@@ -1,6 +1,7 @@
 #include "engine/encodecommand.h"
 
 #include "engine/changingrate.h"
+#include "engine/identifyprobe.h"
 #include "engine/pictureshape.h"
 #include "engine/runrecord.h"
 #include "engine/soundrates.h"
@@ -143,6 +144,8 @@ QString audioCodecPiece(const QString &ext)
 
 QString intermediatePath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-video.vob")); }
 
+QString shownCopyPath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-shown.mkv")); }
+
 Prepared prepare(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
 {
     Prepared p;
@@ -195,6 +198,53 @@ QString optionVariant(const engine::TargetKind &kind, const SourceInfo &s, const
 // asks for is (see build). A gap below a tenth of a second is left to the correction.
 bool soundStartsLate(const SourceInfo &s) { return s.hasPicture() && s.hasSound() && s.srcSoundLate >= 0.1f; }
 
+// Where the range's seek starts the job, in seconds of the source; 0 without a seek.
+double seekSeconds(const QString &range)
+{
+    static const QRegularExpression ss(QStringLiteral(" -ss (\\S+)"));
+    const auto m = ss.match(range);
+    return m.hasMatch() ? std::max(0.0, double(ParseTime(m.captured(1)))) : 0;
+}
+
+// The seconds of the range's -endpos; 0 without one.
+double endposSeconds(const QString &range)
+{
+    static const QRegularExpression endpos(QStringLiteral(" -endpos (\\S+)"));
+    const auto m = endpos.match(range);
+    return m.hasMatch() ? double(ParseTime(m.captured(1))) : 0;
+}
+
+// An MP4 or MOV whose edit list hides the start of its stored picture (a clip trimmed
+// without re-encoding starts at the key frame before the cut; a phone's editor leaves
+// such files): tools 1 and 2 ignore the edit list and show the hidden pictures, with the
+// sound out of step by that much. Tool 3 shows what players show.
+bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart >= engine::hiddenStartMinimum; }
+
+// Tool 3's copy of what players show of such a source, for the encoder to read: every
+// picture a key frame (a JPEG each: the encoder's seek lands on the very frame, and its
+// decoder hands the first picture on at once, where an H.264 copy starts the result with
+// an empty frame), the sound as PCM; up to a second past a range's end. The picture stays
+// as stored: the encoder turns it as it would turn the source's (tool 3 would turn it too).
+QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const QString &range)
+{
+    const double end = endposSeconds(range);
+    return tool3 + QStringLiteral(" -y -noautorotate -i ") + Quoted(src)
+           + (end > 0 ? QStringLiteral(" -t ") + numbertext::number(seekSeconds(range) + end + 1) : QString())
+           + QStringLiteral(" -map 0:v:0 -map 0:a:0? -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska ") + Quoted(copy);
+}
+
+// How far into the job the source's sound starts: its gap from the picture, less the
+// start of a range (jobStart, source seconds) that starts before it. 0 when the sound
+// starts with the job (or less than a tenth of a second into it, which the sync
+// correction mends).
+double lateSoundGap(const SourceInfo &s, double jobStart)
+{
+    if (!soundStartsLate(s))
+        return 0;
+    const double gap = double(s.srcSoundLate) - jobStart;
+    return gap >= 0.1 ? gap : 0;
+}
+
 // The second run of an AVI of the general muxer whose late source sound is to stay whole:
 // tool 3's AVI writer starts every stream at 0 whatever its time, so the MP3 sound is made
 // again with `seconds` of silence before it.
@@ -205,10 +255,10 @@ QString lateSoundRewrite(double seconds, const Prepared &p)
            + p.arate + QStringLiteral("k -f avi");
 }
 
-// fromStart: the job starts at the source's start (no cut), where the sound's gap lies.
-QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool fromStart)
+// soundLateInJob: the source's sound starts after the job's start (lateSoundGap).
+QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool soundLateInJob)
 {
-    const bool late = fromStart && rule != engine::SyncRule::Off && soundStartsLate(s);
+    const bool late = soundLateInJob && rule != engine::SyncRule::Off;
     switch (rule) {
     case engine::SyncRule::Correct:
         return (s.srcVideoFormat.contains(QLatin1String("svq")) && s.srcAudioCodec == QLatin1String("pcm")) || retry
@@ -342,10 +392,17 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     }
 
     const bool seeks = range.contains(QLatin1String("-ss "));
+    // Where the result starts in the source: the picture starts at the key frame the seek
+    // lands on.
+    const double jobStart = !seeks ? 0 : in.rangeStart >= 0 ? double(in.rangeStart) : seekSeconds(range);
     const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
-    const QString mc = options && correctionHarms(*kind, *options, s, seeks)
+    // The encoder reads tool 3's copy of what players show (see hidesStart). Its picture
+    // and sound keep their times; the sync correction drops a picture in it.
+    const bool shownCopy = readsShownCopy(s, j);
+    const QString mc = options && (shownCopy || correctionHarms(*kind, *options, s, seeks))
                            ? QStringLiteral(" -mc 0")
-                           : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry, !seeks);
+                           : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry,
+                                       lateSoundGap(s, jobStart) > 0);
     b.mc = mc;
     if (!options)
         return b;
@@ -356,14 +413,17 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
 
     const QString harddup = QStringLiteral(" -vf-add harddup") + mc;
     const QString rangeOpts = range + frameLimit(range);
-    // Sound that starts late stays where it was against the picture (a cut starts after
-    // the gap). The copy jobs keep what they did.
-    // An AVI's sound starts late by its header's start, which the encoder's own AVI reader
-    // and writer carry over by themselves where the picture is copied: moved once more, the
-    // sound came twice as late.
+    // Sound that starts late stays where it was against the picture, also in a range that
+    // starts before it (one that starts after the gap has none). The copy jobs keep what
+    // they did. An AVI's sound starts late by its header's start, which the encoder's own
+    // AVI reader and writer carry over by themselves where the picture is copied: moved once
+    // more, the sound came twice as late.
     const bool keptByReader = kind->copiesPicture && s.srcDemuxer == QLatin1String("avi");
-    const bool late = !seeks && !kind->copyJob && !keptByReader && soundStartsLate(s)
-                      && !j.audioOpts.contains(QLatin1String("-nosound"));
+    const bool keepsSound = !kind->copyJob && !keptByReader && !j.audioOpts.contains(QLatin1String("-nosound"));
+    const bool late = !seeks && keepsSound && soundStartsLate(s);
+    // A range that starts before the sound does: the sound comes that far into the result,
+    // silence before it, so that it still ends with the range.
+    const double rangeGap = seeks && keepsSound ? lateSoundGap(s, jobStart) : 0;
     // The sound at a rate its encoder takes.
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options->sound);
     QString tail;
@@ -411,6 +471,12 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (const auto m = soundDelayIn(body); m.hasMatch()) {
         soundShift += numbertext::Val(m.captured(1));
         body.remove(m.capturedStart(), m.capturedLength());
+    }
+    if (rangeGap > 0) {
+        // After the mix to the job's channels, so that every channel is delayed.
+        static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
+        const auto mix = mixRe.match(body);
+        body.insert(mix.hasMatch() ? mix.capturedEnd() : body.size(), soundDelayFilters(rangeGap, audio));
     }
     QString rewrite = options->rewrite;
     double rewriteShift = 0;
@@ -487,7 +553,15 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     demux += identify::readerPiece(s.srcDemuxer);
     QString read = src;
     QString first;
-    if (reencodesVideo && (s.srcSkippedFrames || s.srcVariableRate)) {
+    if (shownCopy) {
+        // A Matroska file of JPEG pictures and PCM sound, read by the encoder's own reader:
+        // none of the source's reader pieces applies to it. It keeps each picture's time,
+        // so it serves a source whose rate changes too.
+        b.sourceCopy = shownCopyPath(in.dst);
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range) + QStringLiteral("\n");
+        read = Quoted(b.sourceCopy);
+        demux.clear();
+    } else if (reencodesVideo && (s.srcSkippedFrames || s.srcVariableRate)) {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
         static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
         static const QRegularExpression cut(QStringLiteral(" -ss (\\S+) -endpos (\\S+)"));
@@ -560,6 +634,23 @@ QString changingRatePictureProblem(const jobrecords::SourceInfo &s, const jobrec
         return {};
     QString text = lng[txt::RateChangeCannotBeKept];
     text.replace(QStringLiteral("aaa"), j.targetExt.toUpper());
+    return text;
+}
+
+bool readsShownCopy(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
+{
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    return kind && !kind->soundTarget && !kind->copiesPicture && hidesStart(s);
+}
+
+QString hiddenStartProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
+{
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    if (!kind || !kind->copiesPicture || !hidesStart(s))
+        return {};
+    QString text = lng[txt::HiddenStartCannotBeDropped];
+    text.replace(QStringLiteral("aaa"), numbertext::fixed(s.srcHiddenStart, 1));
+    text.replace(QStringLiteral("bbb"), j.targetExt.toUpper());
     return text;
 }
 

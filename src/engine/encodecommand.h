@@ -28,6 +28,9 @@ struct Inputs {
     QString output;        // the file the tools write, "" for dst itself (see encodeflow::partPath)
     QString aviSoundNote;  // not empty: an AVI stream-copy job re-encodes its sound to MP3
     bool retry = false;    // the accepted retry: re-encoding targets lose their A/V sync correction
+    // Where in the source the range's result starts when the key-frame alignment found it
+    // (the key frame the seek lands on, in source seconds); -1: at the range's seek time.
+    float rangeStart = -1;
 };
 
 struct Built {
@@ -43,6 +46,13 @@ struct Built {
     // in the source, less the MP3 encoder's start padding in the AVI header.
     double keptShift = 0;
 };
+
+// The copy of what players show of a source whose edit list hides the start of its
+// stored picture, which tool 3 writes beside the target for the encoder to read.
+QString shownCopyPath(const QString &dst);
+// The job converts the picture of such a source: the encoder reads that copy, in which
+// every picture is a key frame, so a marked start needs no key-frame alignment.
+bool readsShownCopy(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
 // Builds the command for the job from its kind's row (engine/targetkinds.h) and its
 // target extension. `prep` may be changed (MPEG-1 raises its video rate to 1200); `range` is the time-range piece, and audio targets rewrite its
@@ -84,6 +94,13 @@ QString turnedPictureProblem(const jobrecords::SourceInfo &source, const jobreco
 // of its sound. The message that refuses such a job (txt::RateChangeCannotBeKept with the
 // target's name); "" when the job can run.
 QString changingRatePictureProblem(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
+
+// A job that keeps the source's picture as it is cannot leave out the pictures an MP4's
+// edit list hides at its start (a clip cut without re-encoding): an AVI, ASF or MPEG file
+// cannot hide them, and the picture would start with them, the sound out of step. The
+// message that refuses such a job (txt::HiddenStartCannotBeDropped with the hidden seconds
+// and the target's name); "" when the job can run.
+QString hiddenStartProblem(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
 // Display names of the source's real container and of its sound codec.
 QString getRealFormatName(const jobrecords::SourceInfo &source);

@@ -334,8 +334,11 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     // The command is built once, and once more for an accepted retry.
     auto buildCommand = [&] {
         built = encodecommand::build(s, j, job.prep, job.range, job.inputs);
-        // A picture that cannot be kept upright is refused before any question about it.
-        const QString turned = built.command.isEmpty() ? QString() : encodecommand::turnedPictureProblem(s, j);
+        // A picture that cannot be kept as players show it (upright, without the start an
+        // edit list hides) is refused before any question about it.
+        QString turned = built.command.isEmpty() ? QString() : encodecommand::turnedPictureProblem(s, j);
+        if (turned.isEmpty() && !built.command.isEmpty())
+            turned = encodecommand::hiddenStartProblem(s, j);
         if (!turned.isEmpty()) {
             prompts::FileMsgBox(turned, job.inputs.src);
             built.command.clear();

@@ -141,7 +141,12 @@ float soundLate(const resultcheck::Spans &spans)
 {
     if (!spans.video.present || !spans.audio.present)
         return 0;
-    return float(std::max(0.0, spans.audio.start - spans.video.start));
+    return float(std::max(0.0, std::max(spans.audio.start, 0.0) - std::max(spans.video.start, 0.0)));
+}
+
+float hiddenStart(const resultcheck::Spans &spans)
+{
+    return spans.video.present ? float(std::max(0.0, -spans.video.start)) : 0;
 }
 
 bool needsTool3Length(const SourceFacts &facts)
@@ -294,8 +299,16 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             if (held > 0)
                 facts.srcLength = held;
         }
-        if (facts.hasPicture() && facts.hasSound() && (packets.readable || options.movesLateSound))
-            facts.srcSoundLate = soundLate(packets.readable ? packets : firstPackets(file));
+        // The general reader's start (ID_START_TIME) lies before 0 where an edit list hides
+        // part of the stored start: the packets tell how much of the picture. The first
+        // packets are read only where the job may move a late sound or the start may be hidden.
+        const bool mayHide = facts.hasPicture() && facts.hasStartKey && facts.idStartTime <= -hiddenStartMinimum;
+        if (facts.hasPicture() && (facts.hasSound() || mayHide)
+            && (packets.readable || options.movesLateSound || mayHide)) {
+            const resultcheck::Spans first = packets.readable ? packets : firstPackets(file);
+            facts.srcSoundLate = soundLate(first);
+            facts.srcHiddenStart = hiddenStart(first);
+        }
         if (facts.srcDemuxer == QLatin1String("gif")) {
             const QString counted = cmdoutput::GetCmdOutput(gifCountCommand(tool1, file));
             result = gifResult(applyGifCount(facts, out, counted));

@@ -57,9 +57,16 @@ bool needsAsfFix(const SourceFacts &facts);
 // of a transport stream's sound.
 bool needsGeneralReader(const SourceFacts &facts);
 bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general);
-// How many seconds after the picture the sound starts, from the first packets of each
-// (0 when it does not start later, or a stream is missing).
+// How many seconds after the picture the sound starts, as players show them, from the
+// first packets of each (0 when it does not start later, or a stream is missing). Times
+// before 0 are the part an edit list hides: players start both streams at 0 at the earliest.
 float soundLate(const resultcheck::Spans &spans);
+// The seconds of stored picture an MP4's or MOV's edit list hides before what players show
+// (a clip trimmed without re-encoding starts at the key frame before the cut): the prober
+// gives those packets times before 0. 0 when nothing is hidden or there is no picture.
+float hiddenStart(const resultcheck::Spans &spans);
+// A hidden part shorter than this is the sound encoder's start padding or rounding.
+constexpr float hiddenStartMinimum = 0.02f;
 // The first seconds of a file whose packets are read for soundLate.
 constexpr double soundLateWindow = 10;
 // MPEG program streams take their length from their packets, read as the result check

@@ -5,6 +5,7 @@
 #include "core/numbertext.h"
 #include "core/timetext.h"
 #include "core/toolpaths.h"
+#include "engine/encodecommand.h"
 #include "engine/identifyprobe.h"
 
 #include <QRegularExpression>
@@ -123,7 +124,7 @@ Alignment alignCutStart(const jobrecords::SourceInfo &s, const jobrecords::JobSe
 {
     Alignment out{range, encodeSecs};
     out.start = j.markOut > 0 ? j.markIn : 0;
-    if (!(j.markIn > 0) || isAudioTarget(j))
+    if (!(j.markIn > 0) || isAudioTarget(j) || encodecommand::readsShownCopy(s, j))
         return out;
     out.ran = true;
 

@@ -72,6 +72,16 @@ double firstPacket(const Spans &spans)
                     spans.audio.present ? spans.audio.start : spans.video.start);
 }
 
+// A source's streams as players show them: the packets an MP4's edit list hides have
+// times before 0, and what is shown starts at 0.
+Spans shownSpans(Spans spans)
+{
+    for (Span *s : {&spans.video, &spans.audio})
+        if (s->present && s->pieceStart < 0 && s->start < 0 && s->end > 0)
+            s->start = 0;
+    return spans;
+}
+
 } // namespace
 
 QString expectedProberPath()
@@ -513,15 +523,16 @@ Verdict judge(const Spans &result, const Expectation &e)
     return v;
 }
 
-Expectation sourceExpectation(Expectation e, const Spans &src, double from, double to)
+Expectation sourceExpectation(Expectation e, const Spans &read, double from, double to)
 {
-    return sourceExpectation(e, src, from, to, firstPacket(src));
+    return sourceExpectation(e, read, from, to, firstPacket(shownSpans(read)));
 }
 
-Expectation sourceExpectation(Expectation e, const Spans &src, double from, double to, double origin)
+Expectation sourceExpectation(Expectation e, const Spans &read, double from, double to, double origin)
 {
-    if (!src.readable || (!src.video.present && !src.audio.present))
+    if (!read.readable || (!read.video.present && !read.audio.present))
         return e;
+    const Spans src = shownSpans(read);
     from += origin;
     to = to < 0 ? std::numeric_limits<double>::infinity() : to + origin;
     // All of a stream when the job takes all of it (its pieces summed), else what lies in the range.
@@ -564,7 +575,7 @@ SourceRange sourceRange(const QString &prober, const QString &path, double from,
         r.spans = first;
         return r;
     }
-    r.origin = firstPacket(first);
+    r.origin = firstPacket(shownSpans(first));
     const double start = std::max(0.0, r.origin + from - rangeMargin);
     r.spans = start > 0 ? readProbe(probeCommand(prober, path, r.origin + from + length + rangeMargin - start, start))
                         : readProbe(probeCommand(prober, path, r.origin + from + length + rangeMargin));

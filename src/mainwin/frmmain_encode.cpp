@@ -202,6 +202,8 @@ void FrmMain::cmdEncode_Click(int index)
     job.inputs.src = src;
     job.inputs.dst = dst;
     job.inputs.aviSoundNote = aviNote;
+    if (aligned.ran && !range.isEmpty())
+        job.inputs.rangeStart = aligned.start;
     lastEncode = encodeflow::runEncodeStage(job, *this, encodeLimits);
 }
 

@@ -122,9 +122,10 @@ public:
 
 // One job through the run stage with the given time range and length (a cut after the
 // key-frame alignment): the command built from the job record, the real tools.
+// start: where the alignment found the range to start in the source (-1: at its seek).
 inline encodeflow::StageResult convertRange(const QString &src, const QString &dst, RecordingWindow &window,
                                             const QString &range, float seconds,
-                                            const encoderunner::EncodeRunLimits &limits = {})
+                                            const encoderunner::EncodeRunLimits &limits = {}, float start = -1)
 {
     using namespace mdlMavrell;
     testjob::job.encodeSeconds = seconds;
@@ -138,6 +139,7 @@ inline encodeflow::StageResult convertRange(const QString &src, const QString &d
     job.inputs.src = src;
     job.inputs.dst = dst;
     job.inputs.aviSoundNote = encodeflow::aviSoundNote(testjob::source, testjob::job);
+    job.inputs.rangeStart = start;
     return encodeflow::runEncodeStage(job, window, limits);
 }
 

@@ -1,7 +1,8 @@
 // A marked range encoded into every kind of container: picture and sound of the result
-// start together and run the marked length, as ffprobe's packet times show; and a range
-// that runs past the end of the picture.
+// start together and run the marked length, as ffprobe's packet times show; a range
+// that runs past the end of the picture; and one that starts before a late sound.
 #include "engine/encodetargets.h"
+#include "engine/keyframeprobe.h"
 #include "engine/testjob.h"
 
 using namespace mdlMavrell;
@@ -96,6 +97,105 @@ INSTANTIATE_TEST_SUITE_P(
                       PastPictureCase{"MPEG2_to_the_end", "MPEG2", "mpg", "soundtail.mp4", 0},
                       PastPictureCase{"WMV8_into_the_sound", "WMV8", "wmv", "soundtail.mp4", 5},
                       PastPictureCase{"Cut_to_the_end", "onlyCut", "avi", "soundtail.avi", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A range that starts before a late sound: an MP4 whose sound starts 2.3 s after its
+// picture, marked from 1 s to 6 s. The sync correction dropped the picture up to the
+// sound's start, and without it the sound came first in the result, 1.3 s early. The
+// result holds the marked span, its picture the source's there, and every flash and beep
+// where the source has it, less the mark.
+struct LateCase {
+    const char *name, *format, *ext, *scale;
+};
+std::ostream &operator<<(std::ostream &os, const LateCase &c) { return os << c.name; }
+
+class RangeBeforeALateSound : public encodetest::OperationTest, public ::testing::WithParamInterface<LateCase> {};
+using RangeBeforeALateSoundAligned = encodetest::OperationTest;
+
+// The source's events (flashes or beeps) between from and to, on the result's clock (its
+// first picture at `origin`), each within 0.1 s in the result.
+void expectWithin(const QList<double> &source, double from, double to, const QList<double> &result, double origin,
+                  const char *what, const std::string &command)
+{
+    QList<double> want;
+    for (double x : source)
+        if (x >= from && x < to)
+            want << x - from;
+    ASSERT_EQ(result.size(), want.size()) << what << "\n" << command;
+    for (qsizetype i = 0; i < result.size(); ++i)
+        EXPECT_NEAR(result[i] - origin, want[i], 0.1) << what << " " << i << "\n" << command;
+}
+
+TEST_P(RangeBeforeALateSound, KeepsPictureAndSoundWhereTheyWere)
+{
+    const LateCase &c = GetParam();
+    const QString src = source(QStringLiteral("latestart.mp4"), c.format, c.ext);
+    ASSERT_NEAR(testjob::source.srcSoundLate, 2.3, 0.1);
+    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.videoBitrateText = QStringLiteral("800");
+    testjob::job.scaleFilter = QString::fromLatin1(c.scale);
+    testjob::job.markIn = 1;
+    testjob::job.markOut = 6;
+    const QString dst = out.path() + "/range." + c.ext;
+    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
+    const auto r = run(src, dst);
+    const std::string command = r.command.toStdString();
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
+
+    const testenv::PacketTimes t = testenv::packetTimes(dst);
+    ASSERT_TRUE(t.video.present && t.audio.present);
+    EXPECT_NEAR(t.video.last - t.video.first, 5.0, 0.3) << command;
+    EXPECT_NEAR(t.audio.last - t.video.first, 5.0, 0.3) << command;
+
+    const testenv::FlashesAndBeeps in = testenv::flashesAndBeeps(src);
+    const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(dst);
+    expectWithin(in.flashes, 1, 6, res.flashes, t.video.first, "flash", command);
+    expectWithin(in.beeps, 1, 6, res.beeps, t.video.first, "beep", command);
+    EXPECT_GE(testenv::worstPictureScore(dst, src, {0.3, 2.0, 4.2}, 1), 20) << command;
+}
+
+// The mark between key frames (1.5 s; key frames each second): the seek lands on the key
+// frame at 2 s, which the key-frame alignment tells, and the user keeps the start there. The
+// sound comes 0.3 s into the result, where it is after that key frame, not 0.8 s after the
+// seek time.
+TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
+{
+    const QString src = source(QStringLiteral("latestart.mp4"), QStringLiteral("DivX"), QStringLiteral("avi"));
+    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.videoBitrateText = QStringLiteral("800");
+    testjob::job.scaleFilter = QString::fromLatin1(small);
+    testjob::job.markIn = 1.5f;
+    testjob::job.markOut = 6;
+    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
+    keyframeprobe::AlignmentHooks hooks;
+    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
+    int asked = 0;
+    hooks.ask = [&](const QString &, prompts::Buttons) {
+        ++asked;
+        return prompts::Answer::No;  // keep the start at the key frame after the mark
+    };
+    const keyframeprobe::Alignment a =
+        keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
+    ASSERT_EQ(asked, 1) << a.range.toStdString();
+    ASSERT_NEAR(a.start, 2, 0.05);
+    const QString dst = out.path() + "/range.avi";
+    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
+    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
+    const std::string command = r.command.toStdString();
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
+
+    const testenv::PacketTimes t = testenv::packetTimes(dst);
+    const testenv::FlashesAndBeeps in = testenv::flashesAndBeeps(src);
+    const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(dst);
+    expectWithin(in.flashes, 2, 6, res.flashes, t.video.first, "flash", command);
+    expectWithin(in.beeps, 2, 6, res.beeps, t.video.first, "beep", command);
+    EXPECT_GE(testenv::worstPictureScore(dst, src, {0.3, 2.0, 3.2}, a.start), 20) << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, RangeBeforeALateSound,
+    ::testing::Values(LateCase{"DivX", "DivX", "avi", small}, LateCase{"WMV8", "WMV8", "wmv", small},
+                      LateCase{"MPEG1", "MPEG1", "mpg", small}, LateCase{"VideoUnchanged", "AudIsMp3", "avi", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

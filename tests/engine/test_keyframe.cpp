@@ -92,6 +92,15 @@ TEST_F(Alignment, NothingToAlign)
     a = align();
     EXPECT_FALSE(a.ran);
     EXPECT_EQ(probes, 0);
+    // An MP4 whose edit list hides its start is read from tool 3's copy, whose pictures
+    // are all key frames: a re-encoding job starts at the mark itself.
+    testjob::source = testenv::sampleSource(320, 240, 60, "lavfpref", "ffaac");
+    testjob::source.srcHiddenStart = 1.5f;
+    encodetest::setTarget("DivX", "avi");
+    a = align();
+    EXPECT_FALSE(a.ran);
+    EXPECT_EQ(probes, 0);
+    EXPECT_EQ(a.range, encodeflow::initialRange(testjob::source, testjob::job).range);
 }
 
 TEST_F(Alignment, CloseEnoughOrTooFar)

@@ -414,6 +414,11 @@ TEST(ResultCheck, SourceSideStretchesAreWhatTheJobIsToGive)
          spans(span(0.54, 20.5), span(0.5, 20.55)), true},
         {"a cut over the picture's end keeps the longer sound", spans(span(0, 17.04), span(0, 20.04)), 5, 15, 20,
          spans(span(0, 2.04), span(0, 5.0)), true},
+        // An edit list hides the stored start: the prober gives it times before 0.
+        {"a trimmed clip converted as players show it", spans(span(-1.52, 7.12), span(-1.01, 7.1)), 7.1, 0, -1,
+         spans(span(0, 7.12), span(0, 7.13)), true},
+        {"a trimmed clip with its hidden start brought back", spans(span(-1.52, 7.12), span(-1.01, 7.1)), 7.1, 0, -1,
+         spans(span(0, 8.64), span(0, 8.15)), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -45,6 +45,21 @@ QStringList recipe(const QString &name)
             return {};
         return {"-i", marked, "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=" + m.captured(1)};
     }
+    // A clip trimmed without re-encoding: the stored picture starts at the key frame before
+    // the cut, and an edit list hides what lies before it.
+    if (name == QLatin1String("trimmed.mp4")) {
+        const QString whole = fixture(QStringLiteral("trimsource.mp4"));
+        if (whole.isEmpty())
+            return {};
+        return {"-ss", "1.5", "-i", whole, "-c", "copy"};
+    }
+    // A phone's clip shown turned (phone90.mp4, its one key frame the first) trimmed so.
+    if (name == QLatin1String("phonetrimmed.mp4")) {
+        const QString phone = fixture(QStringLiteral("phone90.mp4"));
+        if (phone.isEmpty())
+            return {};
+        return {"-ss", "1", "-i", phone, "-c", "copy"};
+    }
     const QStringList video3 = {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3"};
     const QStringList audio3 = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3"};
     QMap<QString, QStringList> r;
@@ -155,6 +170,25 @@ QStringList recipe(const QString &name)
         + flashBeepInputs(320, 240, QStringLiteral("30"), 8).mid(4)
         + QStringList{"-t", "8", "-vf", "select='lt(t\\,4)+not(mod(n\\,2))'", "-fps_mode", "vfr", "-c:v", "libx264",
                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2"};
+    // A moving picture (testsrc2) that flashes white at 0.5, 2.5, 4.5 and 6.5 s, key frames
+    // each second, and a sound that starts 2.3 s after it and beeps 0.3 s after each flash
+    // from the second on (H.264 + AAC): a range from 1 s starts before the sound.
+    r["latestart.mp4"] =
+        QStringList{"-f", "lavfi", "-i",
+                    "testsrc2=size=320x240:rate=25:duration=8,"
+                    "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.4999\\,0.5999)'",
+                    "-itsoffset", "2.3", "-f", "lavfi", "-i",
+                    "aevalsrc=exprs='if(between(mod(t\\,2)\\,0.5\\,0.6)\\,0.5*sin(2*PI*1000*t)\\,0)':s=44100:d=5.7",
+                    "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+    // 8.6 s of the moving picture flashing at 1, 3, 5 and 7 s with a beep at each, its one
+    // key frame the first (H.264 + AAC): what "trimmed.mp4" is cut from.
+    r["trimsource.mp4"] =
+        QStringList{"-f", "lavfi", "-i",
+                    "testsrc2=size=320x240:rate=25:duration=8.6,"
+                    "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.9999\\,1.0999)'",
+                    "-f", "lavfi", "-i",
+                    "aevalsrc=exprs='if(between(mod(t\\,2)\\,1\\,1.1)\\,0.5*sin(2*PI*1000*t)\\,0)':s=44100:d=8.6",
+                    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
     return r.value(name);
 }
 

@@ -34,7 +34,13 @@ void prepareProcessEnvironment();
 // 7, 9 s), "flashbeep.avi" (MPEG-4 + MP3) and "lateheader.avi" (the same, its sound 1 s
 // late by its header, written by mencoder),
 // "changingrate.mp4" (640x360 H.264 with B-frames + AAC, one encode whose rate drops from
-// 30 to 15 fps after 4 s, a moving testsrc2 picture that flashes).
+// 30 to 15 fps after 4 s, a moving testsrc2 picture that flashes);
+// "latestart.mp4" (8 s of testsrc2 flashing at 0.5, 2.5, 4.5, 6.5 s, H.264 + AAC, the sound
+// starting 2.3 s late and beeping 0.3 s after each flash it meets); "trimsource.mp4" (8.6 s
+// of testsrc2 flashing and beeping together at 1, 3, 5, 7 s, H.264 with one key frame + AAC)
+// and "trimmed.mp4" (it copied from 1.5 s on with ffmpeg -ss 1.5 -c copy: the stored
+// picture starts at 0, an edit list hides its first 1.5 s, players show 7.1 s);
+// "phonetrimmed.mp4" (phone90.mp4 copied so from 1 s on: 2 s shown, turned).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 
