@@ -438,6 +438,11 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     // Its other AAC decoder hands the sound over whole.
     if (body.contains(QLatin1String(" -oac lavc")) && s.srcAudioCodec.contains(QLatin1String("aac")))
         demux += QStringLiteral(" -ac faad");
+    // Through the general reader the MP2 decoder this encoder picks first repeats bits of a
+    // transport stream's sound (a beep heard twice); the sound decoders of tool 3's library
+    // hand every kind of its sound on whole.
+    else if (s.srcDemuxer == QLatin1String("lavf") && s.hasSound())
+        demux += QStringLiteral(" -afm ffmpeg,");
     demux += identify::readerPiece(s.srcDemuxer);
     QString read = src;
     QString first;

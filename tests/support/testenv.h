@@ -28,7 +28,10 @@ void prepareProcessEnvironment();
 // sources that flash and beep at 1, 3, 5 and 7 s (8 s,
 // testenv::flashBeepInputs): "skipped.avi" (a capture AVI of 15 fps that keeps 4 frames of
 // each 15, the others empty chunks; Cinepak + PCM), "latesound.ts" (MPEG-2 + MP2, the sound
-// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late).
+// 0.4 s after the picture), "latesound.mp4" (H.264 + AAC, the sound 1.3 s late),
+// "flashbeep.m2ts" (H.264 + AC-3 in a transport stream whose clock starts at 1.47 s);
+// "cam.m2ts" (6 s of a moving 320x180 testsrc2 the same way, key frames 0.48 s apart),
+// "broadcast1080i.ts" (4 s of 1920x1080 interlaced MPEG-2 at 25 fps + MP2).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 

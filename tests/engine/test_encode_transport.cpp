@@ -1,0 +1,119 @@
+// Transport streams as camcorders and recorders leave them: H.264 with B-frames whose clock
+// starts at 1.47 s, and a 1080i MPEG-2 broadcast. Through the run stage and the real tools,
+// judged as a viewer meets the result: the first pictures kept, the source's picture at
+// each instant, picture and sound in step.
+#include "engine/encodetargets.h"
+#include "engine/optionpresets.h"
+#include "engine/testjob.h"
+
+#include <QTemporaryDir>
+
+using namespace mdlMavrell;
+
+namespace {
+
+struct Target {
+    const char *format, *ext;
+    // How far the picture of this target lies behind its file's clock from any source (a
+    // WMV8 of a plain MP4 shows each picture 0.1-0.15 s after its time).
+    double pictureLate = 0;
+};
+const Target targets[] = {{"DivX", "avi"}, {"VCD", "dat"}, {"WMV8", "wmv", 0.125}};
+
+// How far into a file its picture starts (a file's clock counts from its earliest packet).
+double pictureOffset(const testenv::PacketTimes &t)
+{
+    return t.video.first - std::min(t.video.first, t.audio.present ? t.audio.first : t.video.first);
+}
+
+// The source's packets copied into a Matroska file: ffmpeg's seek in a transport stream
+// lands on the key frame after the instant, so its frame at an instant is read from the
+// copy, which keeps each picture's place against the file's start.
+QString seekableCopy(const QString &src, const QTemporaryDir &dir)
+{
+    const QString copy = dir.path() + QStringLiteral("/source-copy.mkv");
+    return testenv::ffmpeg({"-i", src, "-map", "0", "-c", "copy", copy}) ? copy : QString();
+}
+
+class CamcorderStream : public ::testing::TestWithParam<Target> {};
+
+// Converts src to the target with the rates and sound the options dialog starts with;
+// the result's path, "" (and a failure) when it did not succeed.
+QString convertWithPreset(testenv::ProgramDir &programDir, const QString &src, const Target &t, const QTemporaryDir &out,
+                          const QString &name)
+{
+    encodetest::realJob(programDir, src, QString::fromLatin1(t.format), QString::fromLatin1(t.ext));
+    const engine::OptionPreset preset = engine::presetJob(testjob::source, testjob::job, QString());
+    testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate ") + preset.audioSample.text
+                             + QStringLiteral(" -af-add channels=2");
+    const QString dst = out.path() + QLatin1Char('/') + name + QLatin1Char('.') + QString::fromLatin1(t.ext);
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    EXPECT_EQ(converted.stage.outcome, encodeflow::Outcome::Succeeded)
+        << converted.stage.command.toStdString() << "\n" << converted.lastBox.toStdString();
+    return converted.stage.outcome == encodeflow::Outcome::Succeeded ? dst : QString();
+}
+
+TEST_P(CamcorderStream, KeepsTheFirstPicturesAndThePictureWithTheSound)
+{
+    const Target &t = GetParam();
+    QTemporaryDir out;
+    {
+        const QString src = testenv::fixture(QStringLiteral("cam.m2ts"));
+        ASSERT_FALSE(src.isEmpty());
+        testenv::ProgramDir programDir;
+        const QString dst = convertWithPreset(programDir, src, t, out, QStringLiteral("cam"));
+        ASSERT_FALSE(dst.isEmpty());
+        EXPECT_GT(testjob::source.srcStartTime, 1.4f) << "the clock starts late: the case shows nothing without it";
+        EXPECT_EQ(testjob::source.srcFps, 25) << "the picture's own rate";
+        const testenv::PacketTimes in = testenv::packetTimes(src), res = testenv::packetTimes(dst);
+        ASSERT_TRUE(res.video.present && res.audio.present);
+        EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.15);
+        EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25);
+        EXPECT_NEAR(res.video.first, res.audio.first, 0.1);
+        // The first pictures are the source's first, and each later one the source's at its
+        // time: a picture ahead of the sound or lost at the start scores 15-18.
+        const QString copy = seekableCopy(src, out);
+        ASSERT_FALSE(copy.isEmpty());
+        const double from = pictureOffset(testenv::packetTimes(copy)) - pictureOffset(res) - t.pictureLate;
+        const QList<double> scores = testenv::pictureScores(dst, copy, {0.2, 1.5, 3.0, 5.0}, from);
+        QString text;
+        for (double score : scores)
+            text += QString::number(score, 'f', 1) + QLatin1Char(' ');
+        for (double score : scores)
+            EXPECT_GE(score, 20) << "scores at 0.2, 1.5, 3 and 5 s: " << text.toStdString();
+    }
+    const QString src = testenv::fixture(QStringLiteral("flashbeep.m2ts"));
+    ASSERT_FALSE(src.isEmpty());
+    testenv::ProgramDir programDir;
+    const QString dst = convertWithPreset(programDir, src, t, out, QStringLiteral("flashbeep"));
+    ASSERT_FALSE(dst.isEmpty());
+    const QList<double> before = testenv::beepLags(src), after = testenv::beepLags(dst);
+    ASSERT_EQ(before.size(), 4);
+    ASSERT_EQ(after.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(after[i], before[i], 0.1) << "flash " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, CamcorderStream, ::testing::ValuesIn(targets),
+                         [](const ::testing::TestParamInfo<Target> &info) {
+                             return encodetest::caseName(std::string(info.param.format) + "_" + info.param.ext);
+                         });
+
+TEST(BroadcastStream, AnInterlacedMpeg2IntoXvidConvertsWhole)
+{
+    const QString src = testenv::fixture(QStringLiteral("broadcast1080i.ts"));
+    ASSERT_FALSE(src.isEmpty());
+    QTemporaryDir out;
+    testenv::ProgramDir programDir;
+    const QString dst = convertWithPreset(programDir, src, Target{"XviD", "avi"}, out, QStringLiteral("broadcast"));
+    ASSERT_FALSE(dst.isEmpty());
+    const testenv::PacketTimes in = testenv::packetTimes(src), res = testenv::packetTimes(dst);
+    EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.15);
+    EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25);
+    const QString copy = seekableCopy(src, out);
+    ASSERT_FALSE(copy.isEmpty());
+    const double from = pictureOffset(testenv::packetTimes(copy)) - pictureOffset(res);
+    EXPECT_GE(testenv::worstPictureScore(dst, copy, {0.2, 2.0, 3.5}, from), 20);
+}
+
+} // namespace
