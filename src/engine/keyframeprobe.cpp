@@ -27,10 +27,13 @@ bool isNumber(const QString &text)
 
 } // namespace
 
-QString probeCommand(const QString &tool1, const QString &src, float seekSeconds)
+QString probeCommand(const QString &tool1, const QString &src, float seekSeconds, const QString &demuxer)
 {
-    return tool1 + QStringLiteral(" -ao null -vo null -noframedrop -frames 1 ") + Quoted(src) + QStringLiteral(" -ss ")
-           + SeekSeconds(seekSeconds) + QStringLiteral(" -endpos 0");
+    // A source the encoder reads with the general reader is probed through it too: each
+    // reader seeks on its own terms.
+    const QString reader = demuxer == QLatin1String("lavf") ? QStringLiteral(" -demuxer lavf") : QString();
+    return tool1 + QStringLiteral(" -ao null -vo null -noframedrop -frames 1 ") + Quoted(src) + reader
+           + QStringLiteral(" -ss ") + SeekSeconds(seekSeconds) + QStringLiteral(" -endpos 0");
 }
 
 float parseReply(const QString &reply)
@@ -54,14 +57,14 @@ float parseReply(const QString &reply)
     return static_cast<float>(numbertext::Val(value));
 }
 
-float getKeyFrameTime(const QString &src, float seekSeconds)
+float getKeyFrameTime(const QString &src, float seekSeconds, const QString &demuxer)
 {
     const QString tool1 = ToolPath(1);
     if (!engine::checkPluginFile(tool1))
         return 0;
     if (!Quotable(src))
         return -1;
-    return parseReply(cmdoutput::GetCmdOutput(probeCommand(tool1, src, seekSeconds), false));
+    return parseReply(cmdoutput::GetCmdOutput(probeCommand(tool1, src, seekSeconds, demuxer), false));
 }
 
 QString oneDecimal(float x)
@@ -70,9 +73,11 @@ QString oneDecimal(float x)
     return numbertext::fixed(hundredths, 1);
 }
 
+bool seeksScaled(const jobrecords::SourceInfo &s) { return s.srcDemuxer == QLatin1String("asf") && s.srcStartTime != 0; }
+
 float seekScale(const jobrecords::SourceInfo &s, float near, const std::function<float(float)> &toolProbe)
 {
-    if (s.srcStartTime == 0)
+    if (!seeksScaled(s))
         return 1;
     auto probe = [&](float t) { return toolProbe(t) - s.srcStartTime; };
     // A series of five probes going back two seconds at a time from t, whose reported

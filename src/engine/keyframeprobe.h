@@ -12,20 +12,25 @@
 
 namespace keyframeprobe {
 
-// tool1 -ao null -vo null -noframedrop -frames 1 "src" -ss t -endpos 0
-QString probeCommand(const QString &tool1, const QString &src, float seekSeconds);
+// tool1 -ao null -vo null -noframedrop -frames 1 "src" -ss t -endpos 0, with
+// " -demuxer lavf" after the file for a source of that demuxer (the encoder's reader).
+QString probeCommand(const QString &tool1, const QString &src, float seekSeconds, const QString &demuxer = QString());
 // The time of the first decoded frame in a probe's reply; -1 when none can be read.
 float parseReply(const QString &reply);
 // Runs the probe on src (tool 1 of the program folder); 0 when tool 1 is missing (the
 // user has been told), -1 when the reply holds no frame time (or the name cannot stand
 // in a command line: nothing is run).
-float getKeyFrameTime(const QString &src, float seekSeconds);
+float getKeyFrameTime(const QString &src, float seekSeconds, const QString &demuxer = QString());
 
+// The tool's seeks in an ASF file whose times start at an offset run too far and are
+// scaled. Other sources whose clock starts late (a transport stream) are sought in
+// seconds from their start, and tell times on their clock: only srcStartTime is taken off.
+bool seeksScaled(const jobrecords::SourceInfo &source);
 // The tool's seek time scale for a source whose times start at an offset (ASF): a seek
 // to t with "-ss" lands about t × scale into the source (key frames apart), so a time
 // T of the source is reached by seeking to T / scale. toolProbe is getKeyFrameTime
 // for a seek time (the tool's own time base); it is asked about the file near its end
-// first, then near `near`. 1 for a source without an offset, which is not probed.
+// first, then near `near`. 1 where seeksScaled does not hold, which is not probed.
 float seekScale(const jobrecords::SourceInfo &source, float near, const std::function<float(float)> &toolProbe);
 
 // The alignment of a marked cut start (markIn > 0, not an audio target); reads the
