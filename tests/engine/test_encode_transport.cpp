@@ -3,6 +3,7 @@
 // judged as a viewer meets the result: the first pictures kept, the source's picture at
 // each instant, picture and sound in step.
 #include "engine/encodetargets.h"
+#include "engine/keyframeprobe.h"
 #include "engine/optionpresets.h"
 #include "engine/testjob.h"
 
@@ -114,6 +115,58 @@ TEST(BroadcastStream, AnInterlacedMpeg2IntoXvidConvertsWhole)
     ASSERT_FALSE(copy.isEmpty());
     const double from = pictureOffset(testenv::packetTimes(copy)) - pictureOffset(res);
     EXPECT_GE(testenv::worstPictureScore(dst, copy, {0.2, 2.0, 3.5}, from), 20);
+}
+
+// A cut of the camcorder's stream, marked 2.0-5.0 s on the preview's times (counted from
+// the file's start): the player's times are on the stream's clock, which starts at 1.47 s.
+// The alignment asks nothing and warns of nothing (key frames lie 0.48 s apart), the
+// encoder seeks to the mark, and the cut shows the source's pictures from there.
+class TransportCut : public encodetest::OperationTest {};
+
+TEST_F(TransportCut, StartsWhereMarked)
+{
+    const QString src = source(QStringLiteral("cam.m2ts"), QStringLiteral("DivX"), QStringLiteral("avi"));
+    ASSERT_GT(testjob::source.srcStartTime, 1.4f);
+    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.videoBitrateText = QStringLiteral("3000");
+    testjob::job.markIn = 2;
+    testjob::job.markOut = 5;
+    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
+    keyframeprobe::AlignmentHooks hooks;
+    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t, testjob::source.srcDemuxer); };
+    QStringList asked;
+    hooks.ask = [&](const QString &text, prompts::Buttons) {
+        asked << text;
+        return prompts::Answer::Yes;
+    };
+    const keyframeprobe::Alignment a =
+        keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    EXPECT_NE(a.previousKeyFrame, -1) << "no warning that the key frames lie far apart";
+    EXPECT_TRUE(a.range.startsWith(QLatin1String(" -ss 00:00:02.0 "))) << a.range.toStdString();
+
+    const QString dst = out.filePath(QStringLiteral("cut.avi"));
+    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds);
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString();
+    const testenv::PacketTimes res = testenv::packetTimes(dst);
+    EXPECT_NEAR(res.video.last - res.video.first, 3.0, 0.15) << r.command.toStdString();
+    const QString copy = seekableCopy(src, out);
+    ASSERT_FALSE(copy.isEmpty());
+    // Which of the source's pictures near the mark the cut shows, from the first key frame
+    // after the mark on (the encoder's seek in such a stream lands on the mark's own
+    // picture, which is no key frame; see docs/decisions.md): the instant within 0.2 s
+    // either way that scores best. A start 0.5 s early or late finds none near the mark.
+    const double from = pictureOffset(testenv::packetTimes(copy)) + 2.0 - pictureOffset(res);
+    double best = -1, bestScore = 0;
+    for (double shift = -0.2; shift <= 0.201; shift += 0.04) {
+        const double score = testenv::worstPictureScore(dst, copy, {0.6, 1.5, 2.5}, from + shift);
+        if (score > bestScore) {
+            bestScore = score;
+            best = shift;
+        }
+    }
+    EXPECT_GE(bestScore, 20) << "the source's pictures, each at its place: " << r.command.toStdString();
+    EXPECT_NEAR(best, 0, 0.17) << "the cut's pictures lie this far from the mark's: " << r.command.toStdString();
 }
 
 } // namespace
