@@ -46,6 +46,10 @@ struct Alignment {
 struct AlignmentHooks {
     // getKeyFrameTime for a seek time (the tool's own time base).
     std::function<float(float)> probe;
+    // The seek that lands on the key frame at a time the probe told (on the tool's clock),
+    // where the seek time the probe was given would not: the range then seeks with it and
+    // starts at that key frame. Unset: each range seeks with the probe's own time.
+    std::function<float(float)> seekFor;
     // Shows or hides the "key-frame check" note of the main window.
     std::function<void(bool)> showNote;
     // Asks the question; by default through the prompts seam.
@@ -53,6 +57,20 @@ struct AlignmentHooks {
 };
 Alignment alignCutStart(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job,
                          const QString &range, float encodeSeconds, const AlignmentHooks &hooks);
+
+// A transport stream read through the general reader: its seeks (the player's and the
+// encoder's) land on the packet at the time asked, not on a key frame, and the player's
+// probe reports the time itself. Its key frames are read from tool 3's packets instead, once
+// for the 17 s either side of the first time asked: the probe tells the first key frame at
+// or after a seek time, and seekFor the seek that lands on a key frame's own packet (its
+// decode time, counted from the clock's start). Sets both hooks for such a source and
+// returns true; false (hooks untouched) for any other source or without a prober.
+bool useTransportKeyFrames(const jobrecords::SourceInfo &source, const QString &src, AlignmentHooks &hooks);
+// The key frames among the prober's packet lines ("pts,dts,flags"): pts and dts, seconds.
+struct KeyFrame {
+    double pts = 0, dts = 0;
+};
+QList<KeyFrame> readKeyFrames(const QString &packetLines);
 
 // A one-decimal text of x rounded to hundredths first (halves to even): 0.26 -> "0.3".
 QString oneDecimal(float x);

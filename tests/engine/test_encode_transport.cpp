@@ -117,23 +117,25 @@ TEST(BroadcastStream, AnInterlacedMpeg2IntoXvidConvertsWhole)
     EXPECT_GE(testenv::worstPictureScore(dst, copy, {0.2, 2.0, 3.5}, from), 20);
 }
 
-// A cut of the camcorder's stream, marked 2.0-5.0 s on the preview's times (counted from
-// the file's start): the player's times are on the stream's clock, which starts at 1.47 s.
-// The alignment asks nothing and warns of nothing (key frames lie 0.48 s apart), the
-// encoder seeks to the mark, and the cut shows the source's pictures from there.
-class TransportCut : public encodetest::OperationTest {};
+// A cut of the camcorder's stream, marked on the preview's times (counted from the file's
+// start): the player's times are on the stream's clock, which starts at 1.47 s, and its
+// seeks land between key frames. A mark on a key frame asks nothing; a mark 0.07 s after
+// one asks (the next comes 0.4 s after it) and offers one before the mark. Either way
+// nothing warns of key frames lying far apart, and the cut starts at the key frame told,
+// showing the source's pictures from there.
+class TransportCut : public encodetest::OperationTest, public ::testing::WithParamInterface<float> {};
 
-TEST_F(TransportCut, StartsWhereMarked)
+TEST_P(TransportCut, StartsWhereMarked)
 {
     const QString src = source(QStringLiteral("cam.m2ts"), QStringLiteral("DivX"), QStringLiteral("avi"));
     ASSERT_GT(testjob::source.srcStartTime, 1.4f);
     testjob::job.fpsText = QStringLiteral("25");
     testjob::job.videoBitrateText = QStringLiteral("3000");
-    testjob::job.markIn = 2;
+    testjob::job.markIn = GetParam();
     testjob::job.markOut = 5;
     const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
     keyframeprobe::AlignmentHooks hooks;
-    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t, testjob::source.srcDemuxer); };
+    ASSERT_TRUE(keyframeprobe::useTransportKeyFrames(testjob::source, src, hooks));
     QStringList asked;
     hooks.ask = [&](const QString &text, prompts::Buttons) {
         asked << text;
@@ -141,32 +143,31 @@ TEST_F(TransportCut, StartsWhereMarked)
     };
     const keyframeprobe::Alignment a =
         keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
-    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    const bool onKeyFrame = GetParam() < 1.95f;
+    EXPECT_EQ(asked.size(), onKeyFrame ? 0 : 1) << asked.join('\n').toStdString();
     EXPECT_NE(a.previousKeyFrame, -1) << "no warning that the key frames lie far apart";
-    EXPECT_TRUE(a.range.startsWith(QLatin1String(" -ss 00:00:02.0 "))) << a.range.toStdString();
+    EXPECT_LE(a.start, testjob::job.markIn + 0.01f);
+    EXPECT_GT(a.start, testjob::job.markIn - 1) << a.range.toStdString();
 
     const QString dst = out.filePath(QStringLiteral("cut.avi"));
     const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds);
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString();
     const testenv::PacketTimes res = testenv::packetTimes(dst);
-    EXPECT_NEAR(res.video.last - res.video.first, 3.0, 0.15) << r.command.toStdString();
+    EXPECT_NEAR(res.video.last - res.video.first, testjob::job.markOut - a.start, 0.15) << r.command.toStdString();
     const QString copy = seekableCopy(src, out);
     ASSERT_FALSE(copy.isEmpty());
-    // Which of the source's pictures near the mark the cut shows, from the first key frame
-    // after the mark on (the encoder's seek in such a stream lands on the mark's own
-    // picture, which is no key frame; see docs/decisions.md): the instant within 0.2 s
-    // either way that scores best. A start 0.5 s early or late finds none near the mark.
-    const double from = pictureOffset(testenv::packetTimes(copy)) + 2.0 - pictureOffset(res);
-    double best = -1, bestScore = 0;
-    for (double shift = -0.2; shift <= 0.201; shift += 0.04) {
-        const double score = testenv::worstPictureScore(dst, copy, {0.6, 1.5, 2.5}, from + shift);
-        if (score > bestScore) {
-            bestScore = score;
-            best = shift;
-        }
-    }
-    EXPECT_GE(bestScore, 20) << "the source's pictures, each at its place: " << r.command.toStdString();
-    EXPECT_NEAR(best, 0, 0.17) << "the cut's pictures lie this far from the mark's: " << r.command.toStdString();
+    // The first picture is the key frame's, and the later ones the source's at their
+    // times: a start 0.5 s away scores 15-18, a grey start 6-11.
+    const double from = pictureOffset(testenv::packetTimes(copy)) + a.start - pictureOffset(res);
+    const QList<double> scores =
+        testenv::pictureScores(dst, copy, {pictureOffset(res) + 0.01, 1.5, 2.5}, from);
+    for (double score : scores)
+        EXPECT_GE(score, 20) << scores[0] << " " << scores[1] << " " << scores[2] << "\n" << r.command.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, TransportCut, ::testing::Values(1.92f, 2.0f),
+                         [](const ::testing::TestParamInfo<float> &info) {
+                             return info.param < 1.95f ? std::string("OnAKeyFrame") : std::string("BetweenKeyFrames");
+                         });
 
 } // namespace

@@ -254,6 +254,43 @@ TEST_F(Alignment, ALateClockIsTakenOffTheToolsTimes)
     }
 }
 
+// The same stream read through the general reader, whose seeks land between key frames:
+// the probe's key frames come from tool 3's packets, and each range seeks to the key
+// frame's own packet (here 0.08 s before its time), also for a mark on a key frame.
+TEST_F(Alignment, ALateClockSeeksToTheKeyFramesOwnPacket)
+{
+    const QList<keyframeprobe::KeyFrame> read = keyframeprobe::readKeyFrames(
+        "3.400000,3.320000,K_,\n3.440000,3.360000,__,\n3.880000,3.800000,K_\nnonsense\n3.920000,N/A,K__,\n");
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_DOUBLE_EQ(read[0].pts, 3.40);
+    EXPECT_DOUBLE_EQ(read[0].dts, 3.32);
+    EXPECT_DOUBLE_EQ(read[2].dts, 3.92) << "no decode time: the key frame's own";
+
+    testjob::source.srcDemuxer = QStringLiteral("lavf");
+    testjob::source.srcStartTime = 1.4742f;
+    testjob::source.srcLength = 8;
+    keyFrames = {0, 0.48f, 0.96f, 1.44f, 1.92f, 2.4f};
+    hooks.seekFor = [](float key) { return key - testjob::source.srcStartTime - 0.08f; };
+    struct Case {
+        float markIn;
+        prompts::Answer answer;
+        const char *range;
+        float start;
+    } cases[] = {
+        {1.92f, prompts::Answer::Yes, " -ss 1.84 -endpos 00:00:05.1", 1.92f},
+        {2.0f, prompts::Answer::Yes, " -ss 1.36 -endpos 00:00:05.6", 1.44f},
+        {2.0f, prompts::Answer::No, " -ss 2.32 -endpos 00:00:04.6", 2.4f},
+    };
+    for (const Case &c : cases) {
+        answer = c.answer;
+        testjob::job.markIn = c.markIn;
+        testjob::job.markOut = 7;
+        const auto a = align();
+        EXPECT_EQ(a.range.toStdString(), c.range) << c.markIn;
+        EXPECT_NEAR(a.start, c.start, 0.001) << c.markIn;
+    }
+}
+
 // An ASF stream that does not start at 0: the tool's times run at twice the seek times here.
 TEST_F(Alignment, TimeScaleOfAnOffsetStream)
 {
