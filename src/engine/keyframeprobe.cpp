@@ -87,7 +87,8 @@ QList<KeyFrame> readKeyFrames(const QString &packetLines)
 
 bool useTransportKeyFrames(const jobrecords::SourceInfo &s, const QString &src, AlignmentHooks &hooks)
 {
-    if (s.srcDemuxer != QLatin1String("lavf") || !s.hasPicture() || !Quotable(src))
+    const bool transport = s.srcDemuxer == QLatin1String("lavf") || s.srcDemuxer == QLatin1String("mpegts");
+    if (!transport || !s.hasPicture() || !Quotable(src))
         return false;
     const QString prober = resultcheck::proberPath();
     if (prober.isEmpty())

@@ -58,7 +58,8 @@ struct AlignmentHooks {
 Alignment alignCutStart(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job,
                          const QString &range, float encodeSeconds, const AlignmentHooks &hooks);
 
-// A transport stream read through the general reader: its seeks (the player's and the
+// A transport stream, which a cut reads through the general reader (the own reader's
+// seeks land anywhere in one without a length): its seeks (the player's and the
 // encoder's) land on the packet at the time asked, not on a key frame, and the player's
 // probe reports the time itself. Its key frames are read from tool 3's packets instead, once
 // for the 17 s either side of the first time asked: the probe tells the first key frame at

@@ -7,6 +7,8 @@
 #include "engine/optionpresets.h"
 #include "engine/testjob.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace mdlMavrell;
@@ -34,6 +36,24 @@ QString seekableCopy(const QString &src, const QTemporaryDir &dir)
 {
     const QString copy = dir.path() + QStringLiteral("/source-copy.mkv");
     return testenv::ffmpeg({"-i", src, "-map", "0", "-c", "copy", copy}) ? copy : QString();
+}
+
+// How like the source's picture at `sourceAt` seconds (from its start) the result's first
+// picture is: PSNR in dB of both brought down to 160 x 90, 99 for equal pictures.
+double firstPictureScore(const QString &result, const QString &source, double sourceAt, const QTemporaryDir &dir)
+{
+    const QString a = dir.path() + QStringLiteral("/first.png"), b = dir.path() + QStringLiteral("/at.png");
+    const QString scale = QStringLiteral("scale=160:90,setsar=1");
+    if (!testenv::ffmpeg({"-i", result, "-frames:v", "1", "-vf", scale, a})
+        || !testenv::ffmpeg({"-ss", QString::number(sourceAt, 'f', 3), "-i", source, "-frames:v", "1", "-vf", scale, b}))
+        return 0;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-hide_banner", "-i", a, "-i", b, "-lavfi", "psnr", "-f", "null", "-"});
+    p.waitForFinished(30000);
+    static const QRegularExpression average(QStringLiteral("average:([0-9.]+|inf)"));
+    const auto m = average.match(QString::fromUtf8(p.readAll()));
+    return !m.hasMatch() ? 0 : m.captured(1) == QLatin1String("inf") ? 99 : m.captured(1).toDouble();
 }
 
 class CamcorderStream : public ::testing::TestWithParam<Target> {};
@@ -117,22 +137,28 @@ TEST(BroadcastStream, AnInterlacedMpeg2IntoXvidConvertsWhole)
     EXPECT_GE(testenv::worstPictureScore(dst, copy, {0.2, 2.0, 3.5}, from), 20);
 }
 
-// A cut of the camcorder's stream, marked on the preview's times (counted from the file's
+// A cut of a transport stream, marked on the preview's times (counted from the file's
 // start): the player's times are on the stream's clock, which starts at 1.47 s, and its
 // seeks land between key frames. A mark on a key frame asks nothing; a mark 0.07 s after
 // one asks (the next comes 0.4 s after it) and offers one before the mark. Either way
 // nothing warns of key frames lying far apart, and the cut starts at the key frame told,
 // showing the source's pictures from there.
-class TransportCut : public encodetest::OperationTest, public ::testing::WithParamInterface<float> {};
+struct Marked {
+    const char *fixture;
+    float markIn, markOut;
+    bool onKeyFrame;
+};
+class TransportCut : public encodetest::OperationTest, public ::testing::WithParamInterface<Marked> {};
 
 TEST_P(TransportCut, StartsWhereMarked)
 {
-    const QString src = source(QStringLiteral("cam.m2ts"), QStringLiteral("DivX"), QStringLiteral("avi"));
+    const Marked &c = GetParam();
+    const QString src = source(QString::fromLatin1(c.fixture), QStringLiteral("DivX"), QStringLiteral("avi"));
     ASSERT_GT(testjob::source.srcStartTime, 1.4f);
     testjob::job.fpsText = QStringLiteral("25");
     testjob::job.videoBitrateText = QStringLiteral("3000");
-    testjob::job.markIn = GetParam();
-    testjob::job.markOut = 5;
+    testjob::job.markIn = c.markIn;
+    testjob::job.markOut = c.markOut;
     const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
     keyframeprobe::AlignmentHooks hooks;
     ASSERT_TRUE(keyframeprobe::useTransportKeyFrames(testjob::source, src, hooks));
@@ -143,8 +169,7 @@ TEST_P(TransportCut, StartsWhereMarked)
     };
     const keyframeprobe::Alignment a =
         keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
-    const bool onKeyFrame = GetParam() < 1.95f;
-    EXPECT_EQ(asked.size(), onKeyFrame ? 0 : 1) << asked.join('\n').toStdString();
+    EXPECT_EQ(asked.size(), c.onKeyFrame ? 0 : 1) << asked.join('\n').toStdString();
     EXPECT_NE(a.previousKeyFrame, -1) << "no warning that the key frames lie far apart";
     EXPECT_LE(a.start, testjob::job.markIn + 0.01f);
     EXPECT_GT(a.start, testjob::job.markIn - 1) << a.range.toStdString();
@@ -158,16 +183,23 @@ TEST_P(TransportCut, StartsWhereMarked)
     ASSERT_FALSE(copy.isEmpty());
     // The first picture is the key frame's, and the later ones the source's at their
     // times: a start 0.5 s away scores 15-18, a grey start 6-11.
-    const double from = pictureOffset(testenv::packetTimes(copy)) + a.start - pictureOffset(res);
-    const QList<double> scores =
-        testenv::pictureScores(dst, copy, {pictureOffset(res) + 0.01, 1.5, 2.5}, from);
+    // a.start counts from the clock's start, as the copy's times do.
+    const double from = a.start - pictureOffset(res);
+    EXPECT_GE(firstPictureScore(dst, copy, a.start, out), 30)
+        << r.command.toStdString();
+    const QList<double> scores = testenv::pictureScores(dst, copy, {1.0, c.markOut - a.start - 0.5}, from);
     for (double score : scores)
-        EXPECT_GE(score, 20) << scores[0] << " " << scores[1] << " " << scores[2] << "\n" << r.command.toStdString();
+        EXPECT_GE(score, 20) << scores[0] << " " << scores[1] << "\n" << r.command.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, TransportCut, ::testing::Values(1.92f, 2.0f),
-                         [](const ::testing::TestParamInfo<float> &info) {
-                             return info.param < 1.95f ? std::string("OnAKeyFrame") : std::string("BetweenKeyFrames");
+// The MPEG-2 broadcast too, which whole conversions read with the own reader: its seek in a
+// stream without a length landed at 0.48 s for every time asked.
+INSTANTIATE_TEST_SUITE_P(Engine, TransportCut,
+                         ::testing::Values(Marked{"cam.m2ts", 1.92f, 5, true}, Marked{"cam.m2ts", 2.0f, 5, false},
+                                           Marked{"broadcast1080i.ts", 2.0f, 3.5f, false}),
+                         [](const ::testing::TestParamInfo<Marked> &info) {
+                             return encodetest::caseName(std::string(info.param.fixture)
+                                                         + (info.param.onKeyFrame ? "_OnAKeyFrame" : "_BetweenKeyFrames"));
                          });
 
 } // namespace
