@@ -535,9 +535,13 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     // aligned with.
     const bool asfSource = reencodesVideo && s.srcDemuxer == QLatin1String("asf") && !seeks;
     // A source that only the general reader reads whole (a TS whose picture starts late)
-    // is read by it in every job.
-    QString demux = (reencodesVideo && s.srcDemuxer == QLatin1String("avi")) || asfSource
-                            || s.srcDemuxer == QLatin1String("lavf")
+    // is read by it in every job. A cut of any transport stream is read by it too: the own
+    // reader's seek in a TS without a length lands anywhere (an MPEG-2 TS cut at 2.0 s
+    // started at 0.48 s), the general reader's on the packet asked for, which the cut's
+    // alignment makes a key frame's (keyframeprobe::useTransportKeyFrames).
+    const bool generalTransport =
+        s.srcDemuxer == QLatin1String("lavf") || (seeks && s.srcDemuxer == QLatin1String("mpegts"));
+    QString demux = (reencodesVideo && s.srcDemuxer == QLatin1String("avi")) || asfSource || generalTransport
                         ? QStringLiteral(" -demuxer lavf")
                         : QString();
     // A capture AVI with skipped frames is read from tool 3's MOV copy by the reader that
@@ -550,6 +554,11 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     // Its other AAC decoder hands the sound over whole.
     if (body.contains(QLatin1String(" -oac lavc")) && s.srcAudioCodec.contains(QLatin1String("aac")))
         demux += QStringLiteral(" -ac faad");
+    // Through the general reader the MP2 decoder this encoder picks first repeats bits of a
+    // transport stream's sound (a beep heard twice); the sound decoders of tool 3's library
+    // hand every kind of its sound on whole.
+    else if (generalTransport && s.hasSound())
+        demux += QStringLiteral(" -afm ffmpeg,");
     demux += identify::readerPiece(s.srcDemuxer);
     QString read = src;
     QString first;

@@ -127,14 +127,38 @@ bool needsAsfFix(const SourceFacts &facts)
     return facts.srcDemuxer == QLatin1String("asf") && (facts.srcFps == 1000 || facts.srcFps == 0);
 }
 
+namespace {
+
+// An MPEG-1 or MPEG-2 picture, as the own readers name it.
+bool mpegPicture(const SourceFacts &facts)
+{
+    return facts.srcVideoFormat == QLatin1String("0x10000001") || facts.srcVideoFormat == QLatin1String("0x10000002");
+}
+
+} // namespace
+
 bool needsGeneralReader(const SourceFacts &facts)
 {
-    return facts.srcDemuxer == QLatin1String("mpegts") && (facts.srcWidth * facts.srcHeight == 0 || facts.srcLength <= 0);
+    return facts.srcDemuxer == QLatin1String("mpegts")
+           && (facts.srcWidth * facts.srcHeight == 0 || facts.srcLength <= 0 || !mpegPicture(facts));
 }
 
 bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general)
 {
-    return general.srcWidth * general.srcHeight > 0 && own.srcWidth * own.srcHeight == 0;
+    if (general.srcWidth * general.srcHeight <= 0)
+        return false;
+    return own.srcWidth * own.srcHeight == 0 || !mpegPicture(own);
+}
+
+void applyClockStart(SourceFacts &facts, float tool3Start)
+{
+    const bool transport = facts.srcDemuxer == QLatin1String("mpegts") || facts.srcDemuxer == QLatin1String("lavf");
+    if (!transport)
+        return;
+    if (tool3Start > 0)
+        facts.srcStartTime = tool3Start;
+    else if (facts.hasStartKey && facts.idStartTime > 0)
+        facts.srcStartTime = facts.idStartTime;
 }
 
 float soundLate(const resultcheck::Spans &spans)
@@ -324,6 +348,11 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
         }
         if (mayBeTurned(facts))
             applyTurn(facts, mdlMavrell::ParseTool3Turn(described.text()));
+        {
+            float d = 0, start = 0, f = 0;
+            mdlMavrell::ParseTool3Info(described.text(), d, start, f);
+            applyClockStart(facts, start);
+        }
     } else {
         // A path that cannot be quoted is never handed to a tool: nothing is found.
         facts = parseIdentify(QString());

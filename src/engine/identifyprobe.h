@@ -55,8 +55,17 @@ bool needsAsfFix(const SourceFacts &facts);
 // read it that way. Where only the length was missing, the own reading stays with the
 // general reader's length: through the general reader the encoder repeats the first second
 // of a transport stream's sound.
+// The own reader also times an H.264 picture (any but MPEG-1 and MPEG-2) of a transport
+// stream by the rate its header names, twice the real one for x264's streams, and drops
+// its first picture: the picture ran 0.2 s ahead of the sound. The general reader hands on
+// every picture at its own time, so such a stream is always read by it.
 bool needsGeneralReader(const SourceFacts &facts);
 bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general);
+// Where a transport stream's clock starts (a camcorder's or a recording's starts at 1.4 s
+// or later): the tools speak of times on that clock, the preview and the marks count from
+// the file's start. tool3Start: tool 3's "start:" (0 = none), else ID_START_TIME (two
+// decimals). Other containers keep the start they have (ASF: applyAsfFix).
+void applyClockStart(SourceFacts &facts, float tool3Start);
 // How many seconds after the picture the sound starts, as players show them, from the
 // first packets of each (0 when it does not start later, or a stream is missing). Times
 // before 0 are the part an edit list hides: players start both streams at 0 at the earliest.

@@ -7,9 +7,12 @@
 #include "core/toolpaths.h"
 #include "engine/encodecommand.h"
 #include "engine/identifyprobe.h"
+#include "engine/resultcheck.h"
 
 #include <QRegularExpression>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 using namespace mdlMavrell;
 using namespace jobrecords;
@@ -28,10 +31,13 @@ bool isNumber(const QString &text)
 
 } // namespace
 
-QString probeCommand(const QString &tool1, const QString &src, float seekSeconds)
+QString probeCommand(const QString &tool1, const QString &src, float seekSeconds, const QString &demuxer)
 {
-    return tool1 + QStringLiteral(" -ao null -vo null -noframedrop -frames 1 ") + Quoted(src) + QStringLiteral(" -ss ")
-           + SeekSeconds(seekSeconds) + QStringLiteral(" -endpos 0");
+    // A source the encoder reads with the general reader is probed through it too: each
+    // reader seeks on its own terms.
+    const QString reader = demuxer == QLatin1String("lavf") ? QStringLiteral(" -demuxer lavf") : QString();
+    return tool1 + QStringLiteral(" -ao null -vo null -noframedrop -frames 1 ") + Quoted(src) + reader
+           + QStringLiteral(" -ss ") + SeekSeconds(seekSeconds) + QStringLiteral(" -endpos 0");
 }
 
 float parseReply(const QString &reply)
@@ -55,14 +61,72 @@ float parseReply(const QString &reply)
     return static_cast<float>(numbertext::Val(value));
 }
 
-float getKeyFrameTime(const QString &src, float seekSeconds)
+float getKeyFrameTime(const QString &src, float seekSeconds, const QString &demuxer)
 {
     const QString tool1 = ToolPath(1);
     if (!engine::checkPluginFile(tool1))
         return 0;
     if (!Quotable(src))
         return -1;
-    return parseReply(cmdoutput::GetCmdOutput(probeCommand(tool1, src, seekSeconds), false));
+    return parseReply(cmdoutput::GetCmdOutput(probeCommand(tool1, src, seekSeconds, demuxer), false));
+}
+
+QList<KeyFrame> readKeyFrames(const QString &packetLines)
+{
+    QList<KeyFrame> keys;
+    for (const QString &line : packetLines.split(QLatin1Char('\n'))) {
+        const QStringList f = line.trimmed().split(QLatin1Char(','));
+        if (f.size() < 3 || !f[2].startsWith(QLatin1Char('K')))
+            continue;
+        bool okPts = false, okDts = false;
+        const double pts = f[0].toDouble(&okPts), dts = f[1].toDouble(&okDts);
+        if (okPts)
+            keys.append({pts, okDts ? dts : pts});
+    }
+    return keys;
+}
+
+bool useTransportKeyFrames(const jobrecords::SourceInfo &s, const QString &src, AlignmentHooks &hooks)
+{
+    const bool transport = s.srcDemuxer == QLatin1String("lavf") || s.srcDemuxer == QLatin1String("mpegts");
+    if (!transport || !s.hasPicture() || !Quotable(src))
+        return false;
+    const QString prober = resultcheck::proberPath();
+    if (prober.isEmpty())
+        return false;
+    const float start = s.srcStartTime;
+    auto keys = std::make_shared<std::optional<QList<KeyFrame>>>();
+    auto read = [=](float t) -> const QList<KeyFrame> & {
+        if (!*keys) {
+            const double at = start + t;
+            const QString command = prober + QStringLiteral(" -v error -select_streams v:0 -read_intervals ")
+                                    + numbertext::fixed(std::max(0.0, at - 17), 3) + QLatin1Char('%')
+                                    + numbertext::fixed(at + 17, 3)
+                                    + QStringLiteral(" -show_entries packet=pts_time,dts_time,flags -of csv=p=0 ")
+                                    + Quoted(src);
+            cmdoutput::RunLimits limits;
+            limits.mirror = false;
+            *keys = readKeyFrames(cmdoutput::RunTool(command, limits).output);
+        }
+        return **keys;
+    };
+    // The first key frame at or after the seek time, on the clock; beyond the window it
+    // reads as farther than any search goes.
+    hooks.probe = [=](float t) {
+        const double at = start + t;
+        double best = -1;
+        for (const KeyFrame &k : read(t))
+            if (k.pts >= at - 0.0005 && (best < 0 || k.pts < best))
+                best = k.pts;
+        return best < 0 ? float(at + 17) : float(best);
+    };
+    hooks.seekFor = [=](float key) {
+        for (const KeyFrame &k : **keys)
+            if (std::fabs(k.pts - key) < 0.005)
+                return float(k.dts - start - 0.0005);
+        return key - start;
+    };
+    return true;
 }
 
 QString oneDecimal(float x)
@@ -71,9 +135,11 @@ QString oneDecimal(float x)
     return numbertext::fixed(hundredths, 1);
 }
 
+bool seeksScaled(const jobrecords::SourceInfo &s) { return s.srcDemuxer == QLatin1String("asf") && s.srcStartTime != 0; }
+
 float seekScale(const jobrecords::SourceInfo &s, float near, const std::function<float(float)> &toolProbe)
 {
-    if (s.srcStartTime == 0)
+    if (!seeksScaled(s))
         return 1;
     auto probe = [&](float t) { return toolProbe(t) - s.srcStartTime; };
     // A series of five probes going back two seconds at a time from t, whose reported
@@ -149,6 +215,12 @@ Alignment alignCutStart(const jobrecords::SourceInfo &s, const jobrecords::JobSe
         if (delay <= 0.25f) {
             if (std::fabs(delay) > 7) {
                 out.previousKeyFrame = -1;
+            } else if (hooks.seekFor && first0 >= 0 && !out.range.isEmpty()) {
+                // The seek to the mark would land between key frames: the cut starts at
+                // the key frame the probe found, and runs on to the marked end.
+                out.encodeSeconds -= first - j.markIn;
+                out.start = first;
+                out.range = rangeAt(hooks.seekFor(first + s.srcStartTime));
             } else if (delay < 0 && first0 >= 0 && !out.range.isEmpty()) {
                 // The seek at the mark lands on the key frame before it, and the encoder's
                 // length counts from there: the length runs on to the marked end.
@@ -204,11 +276,11 @@ Alignment alignCutStart(const jobrecords::SourceInfo &s, const jobrecords::JobSe
                 if (answer == prompts::Answer::Yes || answer == prompts::Answer::Ok) {
                     out.encodeSeconds = out.encodeSeconds + (j.markIn - prev);
                     out.start = prev;
-                    out.range = rangeAt(prevSeek);
+                    out.range = rangeAt(hooks.seekFor && prev > 0 ? hooks.seekFor(prev + s.srcStartTime) : prevSeek);
                 } else if (answer == prompts::Answer::No) {
                     out.encodeSeconds = out.encodeSeconds - (first - j.markIn);
                     out.start = first;
-                    out.range = rangeAt(j.markIn / scale);
+                    out.range = rangeAt(hooks.seekFor ? hooks.seekFor(first + s.srcStartTime) : j.markIn / scale);
                 } else {
                     note(false);
                     out.cancelled = true;

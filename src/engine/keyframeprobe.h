@@ -12,20 +12,25 @@
 
 namespace keyframeprobe {
 
-// tool1 -ao null -vo null -noframedrop -frames 1 "src" -ss t -endpos 0
-QString probeCommand(const QString &tool1, const QString &src, float seekSeconds);
+// tool1 -ao null -vo null -noframedrop -frames 1 "src" -ss t -endpos 0, with
+// " -demuxer lavf" after the file for a source of that demuxer (the encoder's reader).
+QString probeCommand(const QString &tool1, const QString &src, float seekSeconds, const QString &demuxer = QString());
 // The time of the first decoded frame in a probe's reply; -1 when none can be read.
 float parseReply(const QString &reply);
 // Runs the probe on src (tool 1 of the program folder); 0 when tool 1 is missing (the
 // user has been told), -1 when the reply holds no frame time (or the name cannot stand
 // in a command line: nothing is run).
-float getKeyFrameTime(const QString &src, float seekSeconds);
+float getKeyFrameTime(const QString &src, float seekSeconds, const QString &demuxer = QString());
 
+// The tool's seeks in an ASF file whose times start at an offset run too far and are
+// scaled. Other sources whose clock starts late (a transport stream) are sought in
+// seconds from their start, and tell times on their clock: only srcStartTime is taken off.
+bool seeksScaled(const jobrecords::SourceInfo &source);
 // The tool's seek time scale for a source whose times start at an offset (ASF): a seek
 // to t with "-ss" lands about t × scale into the source (key frames apart), so a time
 // T of the source is reached by seeking to T / scale. toolProbe is getKeyFrameTime
 // for a seek time (the tool's own time base); it is asked about the file near its end
-// first, then near `near`. 1 for a source without an offset, which is not probed.
+// first, then near `near`. 1 where seeksScaled does not hold, which is not probed.
 float seekScale(const jobrecords::SourceInfo &source, float near, const std::function<float(float)> &toolProbe);
 
 // The alignment of a marked cut start (markIn > 0, not an audio target); reads the
@@ -41,6 +46,10 @@ struct Alignment {
 struct AlignmentHooks {
     // getKeyFrameTime for a seek time (the tool's own time base).
     std::function<float(float)> probe;
+    // The seek that lands on the key frame at a time the probe told (on the tool's clock),
+    // where the seek time the probe was given would not: the range then seeks with it and
+    // starts at that key frame. Unset: each range seeks with the probe's own time.
+    std::function<float(float)> seekFor;
     // Shows or hides the "key-frame check" note of the main window.
     std::function<void(bool)> showNote;
     // Asks the question; by default through the prompts seam.
@@ -48,6 +57,21 @@ struct AlignmentHooks {
 };
 Alignment alignCutStart(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job,
                          const QString &range, float encodeSeconds, const AlignmentHooks &hooks);
+
+// A transport stream, which a cut reads through the general reader (the own reader's
+// seeks land anywhere in one without a length): its seeks (the player's and the
+// encoder's) land on the packet at the time asked, not on a key frame, and the player's
+// probe reports the time itself. Its key frames are read from tool 3's packets instead, once
+// for the 17 s either side of the first time asked: the probe tells the first key frame at
+// or after a seek time, and seekFor the seek that lands on a key frame's own packet (its
+// decode time, counted from the clock's start). Sets both hooks for such a source and
+// returns true; false (hooks untouched) for any other source or without a prober.
+bool useTransportKeyFrames(const jobrecords::SourceInfo &source, const QString &src, AlignmentHooks &hooks);
+// The key frames among the prober's packet lines ("pts,dts,flags"): pts and dts, seconds.
+struct KeyFrame {
+    double pts = 0, dts = 0;
+};
+QList<KeyFrame> readKeyFrames(const QString &packetLines);
 
 // A one-decimal text of x rounded to hundredths first (halves to even): 0.26 -> "0.3".
 QString oneDecimal(float x);

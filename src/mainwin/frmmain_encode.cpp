@@ -153,13 +153,14 @@ void FrmMain::cmdEncode_Click(int index)
     // user hears it once and every probe reads as "no frame time at 0".
     keyframeprobe::AlignmentHooks hooks;
     int tool1State = 0;  // 0 not checked, 1 there, -1 missing
-    hooks.probe = [this, src, &tool1State](float t) -> float {
+    hooks.probe = [this, src, &tool1State, demuxer = source.srcDemuxer](float t) -> float {
         if (tool1State == 0)
             tool1State = checkPluginFile(ToolPath(1)) ? 1 : -1;
         if (tool1State < 0)
             return 0;
-        return keyframeprobe::getKeyFrameTime(src, t);
+        return keyframeprobe::getKeyFrameTime(src, t, demuxer);
     };
+    keyframeprobe::useTransportKeyFrames(source, src, hooks);
     hooks.showNote = [this](bool show) { showKeyframeCheckNote(show); };
     hooks.ask = [this](const QString &text, prompts::Buttons buttons) {
         return prompts::MsgBox(text, buttons, prompts::Icon::None, QStringLiteral("Mavrell"), this);

@@ -255,7 +255,7 @@ void FrmOptions::newPlay(const QString &fnIn, float StartTime)
     // A start inside a source whose times begin at an offset (ASF): the tool's "-ss"
     // on such files lands early, so the seek is calibrated as a cut's start is.
     float seek = StartTime < 0 ? 0 : StartTime;
-    if (seek > 0 && jobstate::sourceInfo.srcStartTime != 0 && mdlMavrell::ToolExists(1))
+    if (seek > 0 && keyframeprobe::seeksScaled(jobstate::sourceInfo) && mdlMavrell::ToolExists(1))
         seek /= keyframeprobe::seekScale(jobstate::sourceInfo, seek,
                                          [&fn](float t) { return keyframeprobe::getKeyFrameTime(fn, t); });
 

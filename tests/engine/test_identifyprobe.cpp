@@ -127,6 +127,53 @@ TEST(IdentifyProbe, AsfFixKeepsTheLengthAndClampsTheFrameRate)
     }
 }
 
+// Which reading of a transport stream is taken, and where its clock starts.
+TEST(IdentifyProbe, TransportStreamReadingAndClock)
+{
+    auto facts = [](const char *demuxer, const char *format, int width, float length) {
+        SourceFacts f;
+        f.srcDemuxer = QString::fromLatin1(demuxer);
+        f.srcVideoFormat = QString::fromLatin1(format);
+        f.srcWidth = width;
+        f.srcHeight = width ? 180 : 0;
+        f.srcLength = length;
+        return f;
+    };
+    const SourceFacts general = facts("lavf", "h264", 320, 6);
+    struct Case {
+        SourceFacts own;
+        bool readAgain, takeGeneral;
+    } cases[] = {
+        {facts("mpegts", "0x10000005", 320, 0), true, true},   // H.264: its own reading's times are wrong
+        {facts("mpegts", "0x10000005", 320, 6), true, true},
+        {facts("mpegts", "0x10000002", 320, 0), true, false},  // MPEG-2 lacking a length: only the length
+        {facts("mpegts", "0x10000002", 320, 6), false, false},
+        {facts("mpegts", "", 0, 0), true, true},               // a picture only the general reader finds
+        {facts("mpegps", "0x10000005", 320, 6), false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(needsGeneralReader(c.own), c.readAgain) << c.own.srcVideoFormat.toStdString();
+        if (c.readAgain) {  // asked only of a stream read again
+            EXPECT_EQ(takesGeneralReading(c.own, general), c.takeGeneral) << c.own.srcVideoFormat.toStdString();
+        }
+    }
+    EXPECT_FALSE(takesGeneralReading(facts("mpegts", "0x10000005", 320, 0), facts("lavf", "", 0, 6)));
+
+    SourceFacts ts = facts("lavf", "h264", 320, 6);
+    ts.hasStartKey = true;
+    ts.idStartTime = 1.47f;
+    applyClockStart(ts, 1.4742f);
+    EXPECT_FLOAT_EQ(ts.srcStartTime, 1.4742f) << "tool 3's start, to the ten-thousandth";
+    ts.srcStartTime = 0;
+    applyClockStart(ts, 0);
+    EXPECT_FLOAT_EQ(ts.srcStartTime, 1.47f);
+    SourceFacts mp4 = facts("lavfpref", "avc1", 320, 6);
+    mp4.hasStartKey = true;
+    mp4.idStartTime = 1.47f;
+    applyClockStart(mp4, 1.47f);
+    EXPECT_FLOAT_EQ(mp4.srcStartTime, 0) << "other containers keep their start";
+}
+
 TEST(IdentifyProbe, GifCountReadsTheLastStatusLine)
 {
     SourceFacts f;

@@ -18,6 +18,9 @@ TEST(KeyFrameProbe, CommandAndReply)
 {
     EXPECT_EQ(keyframeprobe::probeCommand("/p/OrvexRes1", "/v/my clip.avi", 12.5f),
               "/p/OrvexRes1 -ao null -vo null -noframedrop -frames 1 \"/v/my clip.avi\" -ss 12.5 -endpos 0");
+    // A source the encoder reads through the general reader is probed through it.
+    EXPECT_EQ(keyframeprobe::probeCommand("/p/OrvexRes1", "/v/cam.m2ts", 2, "lavf"),
+              "/p/OrvexRes1 -ao null -vo null -noframedrop -frames 1 \"/v/cam.m2ts\" -demuxer lavf -ss 2 -endpos 0");
     EXPECT_EQ(SeekSeconds(-3), "-3");
     EXPECT_EQ(SeekSeconds(1.0f / 3), "0.3333333");
     EXPECT_EQ(SeekSeconds(29.97f), "29.97");
@@ -226,9 +229,81 @@ TEST_F(Alignment, TheRangeStartsAtTheToldKeyFrameAndEndsAtTheMark)
     EXPECT_FLOAT_EQ(a.encodeSeconds, 1.4f);
 }
 
-// A stream that does not start at 0: the tool's times run at twice the seek times here.
+// A transport stream whose clock starts at 1.47 s, key frames 0.48 s apart: the tool
+// seeks in seconds from the start and tells times on the clock. The clock's start is taken
+// off each reply and nothing else: no scale probes, a mark near a key frame asks nothing
+// and warns of nothing, and a mark between two far ones offers the one before.
+TEST_F(Alignment, ALateClockIsTakenOffTheToolsTimes)
+{
+    testjob::source.srcDemuxer = QStringLiteral("lavf");
+    testjob::source.srcStartTime = 1.4742f;
+    testjob::source.srcLength = 8;
+    struct Case {
+        std::vector<float> keys;  // from the file's start
+        float markIn;
+        int questions;
+        float previous;
+        const char *range;
+    } cases[] = {
+        {{0, 0.48f, 0.96f, 1.44f, 1.92f, 2.4f}, 1.92f, 0, 0, " -ss 00:00:01.9 -endpos 00:00:05.1"},
+        // The key frame 0.4 s after the mark: the one 0.56 s before it is offered.
+        {{0, 0.48f, 0.96f, 1.44f, 1.92f, 2.4f}, 2.0f, 1, 1.44f, " -ss 00:00:01.0 -endpos 00:00:05.6"},
+    };
+    for (const Case &c : cases) {
+        keyFrames = c.keys;
+        questions.clear();
+        probes = 0;
+        testjob::job.markIn = c.markIn;
+        testjob::job.markOut = 7;
+        const auto a = align();
+        EXPECT_EQ(questions.size(), c.questions) << c.markIn;
+        EXPECT_FLOAT_EQ(a.previousKeyFrame, c.previous) << c.markIn;
+        EXPECT_EQ(a.range.toStdString(), c.range) << c.markIn;
+        EXPECT_LE(probes, c.questions ? 2 : 1) << "no scale probes";
+    }
+}
+
+// The same stream read through the general reader, whose seeks land between key frames:
+// the probe's key frames come from tool 3's packets, and each range seeks to the key
+// frame's own packet (here 0.08 s before its time), also for a mark on a key frame.
+TEST_F(Alignment, ALateClockSeeksToTheKeyFramesOwnPacket)
+{
+    const QList<keyframeprobe::KeyFrame> read = keyframeprobe::readKeyFrames(
+        "3.400000,3.320000,K_,\n3.440000,3.360000,__,\n3.880000,3.800000,K_\nnonsense\n3.920000,N/A,K__,\n");
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_DOUBLE_EQ(read[0].pts, 3.40);
+    EXPECT_DOUBLE_EQ(read[0].dts, 3.32);
+    EXPECT_DOUBLE_EQ(read[2].dts, 3.92) << "no decode time: the key frame's own";
+
+    testjob::source.srcDemuxer = QStringLiteral("lavf");
+    testjob::source.srcStartTime = 1.4742f;
+    testjob::source.srcLength = 8;
+    keyFrames = {0, 0.48f, 0.96f, 1.44f, 1.92f, 2.4f};
+    hooks.seekFor = [](float key) { return key - testjob::source.srcStartTime - 0.08f; };
+    struct Case {
+        float markIn;
+        prompts::Answer answer;
+        const char *range;
+        float start;
+    } cases[] = {
+        {1.92f, prompts::Answer::Yes, " -ss 1.84 -endpos 00:00:05.1", 1.92f},
+        {2.0f, prompts::Answer::Yes, " -ss 1.36 -endpos 00:00:05.6", 1.44f},
+        {2.0f, prompts::Answer::No, " -ss 2.32 -endpos 00:00:04.6", 2.4f},
+    };
+    for (const Case &c : cases) {
+        answer = c.answer;
+        testjob::job.markIn = c.markIn;
+        testjob::job.markOut = 7;
+        const auto a = align();
+        EXPECT_EQ(a.range.toStdString(), c.range) << c.markIn;
+        EXPECT_NEAR(a.start, c.start, 0.001) << c.markIn;
+    }
+}
+
+// An ASF stream that does not start at 0: the tool's times run at twice the seek times here.
 TEST_F(Alignment, TimeScaleOfAnOffsetStream)
 {
+    testjob::source.srcDemuxer = QStringLiteral("asf");
     testjob::source.srcStartTime = 1;
     testjob::source.srcLength = 100;
     hooks.probe = [this](float t) {

@@ -189,6 +189,20 @@ QStringList recipe(const QString &name)
                     "-f", "lavfi", "-i",
                     "aevalsrc=exprs='if(between(mod(t\\,2)\\,1\\,1.1)\\,0.5*sin(2*PI*1000*t)\\,0)':s=44100:d=8.6",
                     "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+    // A camcorder's transport stream: H.264 with B-frames and AC-3 whose clock starts at
+    // 1.4 s or later (this muxer starts it at 1.47 s), key frames 0.48 s apart; a moving
+    // picture, and the same flashing and beeping.
+    const QStringList camcorder = {"-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p", "-c:a", "ac3",
+                                   "-mpegts_m2ts_mode", "1", "-f", "mpegts"};
+    r["cam.m2ts"] = QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=6", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=6"}
+                    + camcorder;
+    r["flashbeep.m2ts"] = flashBeepInputs(320, 240, QStringLiteral("25"), 8) + camcorder;
+    // A 1080i MPEG-2 broadcast: 25 interlaced frames a second (top field first), MP2 sound.
+    r["broadcast1080i.ts"] = QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=50:duration=4", "-f", "lavfi",
+                                         "-i", "sine=frequency=440:sample_rate=48000:duration=4", "-vf",
+                                         "interlace=scan=tff", "-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1",
+                                         "-b:v", "8M", "-c:a", "mp2", "-ac", "2", "-f", "mpegts"};
     return r.value(name);
 }
 

@@ -40,7 +40,10 @@ void prepareProcessEnvironment();
 // of testsrc2 flashing and beeping together at 1, 3, 5, 7 s, H.264 with one key frame + AAC)
 // and "trimmed.mp4" (it copied from 1.5 s on with ffmpeg -ss 1.5 -c copy: the stored
 // picture starts at 0, an edit list hides its first 1.5 s, players show 7.1 s);
-// "phonetrimmed.mp4" (phone90.mp4 copied so from 1 s on: 2 s shown, turned).
+// "phonetrimmed.mp4" (phone90.mp4 copied so from 1 s on: 2 s shown, turned);
+// "flashbeep.m2ts" (H.264 + AC-3 in a transport stream whose clock starts at 1.47 s);
+// "cam.m2ts" (6 s of a moving 320x180 testsrc2 the same way, key frames 0.48 s apart),
+// "broadcast1080i.ts" (4 s of 1920x1080 interlaced MPEG-2 at 25 fps + MP2).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 
