@@ -43,6 +43,7 @@ void onPipe()
 
 } // namespace
 
+// See docs/decisions.md, "Quit signals".
 void install()
 {
     if (pipeEnds[0] >= 0)

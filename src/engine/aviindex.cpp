@@ -111,6 +111,7 @@ bool readIdx1(QFile &f, const Chunk &idx1, const QByteArray &streamDigits, Pictu
 
 } // namespace
 
+// See docs/decisions.md, "Skipped frames come from the AVI's own index".
 PictureChunks read(const QString &path)
 {
     PictureChunks p;

@@ -359,73 +359,223 @@ QString frameLimit(const QString &range)
 
 } // namespace
 
-Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &range, const Inputs &in)
+namespace {
+
+// Tool 3's sound-only command: the sound targets are one run of it.
+QString soundTargetCommand(const JobSettings &j, const Prepared &p, QString &range, const Inputs &in)
 {
-    Built b;
     const QString &ext = j.targetExt;
-    const QString src = Quoted(in.src);
     const QString written = in.output.isEmpty() ? in.dst : in.output;
-    const QString dst = Quoted(written);
-    const engine::TargetKind *kind = engine::targetKindOf(j);
-
-    if (kind && kind->soundTarget) {
-        range.replace(QStringLiteral("-endpos"), QStringLiteral("-t"));
-        const soundrates::Encoder encoder = soundrates::encoderOf(j.targetFormat, ext, true);
-        QString opts = withTakenRates(j.audioOpts, QStringLiteral(" -ar"), encoder);
-        const double kbits = soundrates::takenBitrate(encoder, sampleRateIn(opts, QStringLiteral(" -ar")), numbertext::Val(p.arate));
-        if (opts.contains(QLatin1String(" -ac 2")))
-            opts += twoChannelsAtLevel;
-        QString container = audioCodecPiece(ext);
-        // Tool 3's ASF writer puts WMA frames into packets of 3200 bytes and never splits
-        // one: a frame of more than half a packet (320 kbit/s at 48 kHz: 1706 bytes) filled
-        // one alone, and the file took 600 kbit/s. A packet of one frame wastes nothing.
-        const int rate = sampleRateIn(opts, QStringLiteral(" -ar"));
-        if (encoder == soundrates::Encoder::Wma && rate > 0) {
-            const int frame = rate <= 16000 ? 512 : rate <= 22050 ? 1024 : 2048;
-            const long long block = static_cast<long long>(kbits * 1000) * frame / (8LL * rate);
-            if (block > 0)
-                container += QStringLiteral(" -packet_size ") + numbertext::integer(std::clamp(block + 30, 100LL, 65536LL));
-        }
-        b.command = in.tool3 + QStringLiteral(" -y -i ") + src + container + QStringLiteral(" -vn -ab ")
-                    + wholeNumber(kbits * 1000) + range + opts + j.encodeVolumeOpt + QStringLiteral(" ") + dst;
-        return b;
+    range.replace(QStringLiteral("-endpos"), QStringLiteral("-t"));
+    const soundrates::Encoder encoder = soundrates::encoderOf(j.targetFormat, ext, true);
+    QString opts = withTakenRates(j.audioOpts, QStringLiteral(" -ar"), encoder);
+    const double kbits = soundrates::takenBitrate(encoder, sampleRateIn(opts, QStringLiteral(" -ar")), numbertext::Val(p.arate));
+    if (opts.contains(QLatin1String(" -ac 2")))
+        opts += twoChannelsAtLevel;
+    QString container = audioCodecPiece(ext);
+    // Tool 3's ASF writer puts WMA frames into packets of 3200 bytes and never splits
+    // one: a frame of more than half a packet (320 kbit/s at 48 kHz: 1706 bytes) filled
+    // one alone, and the file took 600 kbit/s. A packet of one frame wastes nothing.
+    const int rate = sampleRateIn(opts, QStringLiteral(" -ar"));
+    if (encoder == soundrates::Encoder::Wma && rate > 0) {
+        const int frame = rate <= 16000 ? 512 : rate <= 22050 ? 1024 : 2048;
+        const long long block = static_cast<long long>(kbits * 1000) * frame / (8LL * rate);
+        if (block > 0)
+            container += QStringLiteral(" -packet_size ") + numbertext::integer(std::clamp(block + 30, 100LL, 65536LL));
     }
+    return in.tool3 + QStringLiteral(" -y -i ") + Quoted(in.src) + container + QStringLiteral(" -vn -ab ")
+           + wholeNumber(kbits * 1000) + range + opts + j.encodeVolumeOpt + QStringLiteral(" ") + Quoted(written);
+}
 
-    const bool seeks = range.contains(QLatin1String("-ss "));
+// The container of tool 2's general muxer in a row's options ("-of lavf -lavfopts
+// format=..."); "" where its own muxer writes the file.
+QString generalMuxerFormat(const engine::ToolOptions &options)
+{
+    if (!options.options.contains(QLatin1String(" -of lavf")))
+        return {};
+    static const QRegularExpression formatRe(QStringLiteral(" -lavfopts format=(\\w+)"));
+    return formatRe.match(options.options).captured(1);
+}
+
+// The job's sound options reach tool 2's line: through the tail of a kind that converts
+// or copies the sound, or through the row's own {audio}.
+bool takesAudioPiece(const engine::TargetKind &kind, const engine::ToolOptions &options)
+{
+    return kind.tail == engine::OptionTail::Picture || kind.tail == engine::OptionTail::Sound
+           || options.options.contains(QLatin1String("{audio}"));
+}
+
+// The encoder's reader options after the source (see plan()).
+QString readerOf(const Plan &plan, const SourceInfo &s)
+{
+    if (plan.sourceCopy == SourceCopy::Shown)
+        return {};  // a Matroska file of JPEG pictures and PCM sound: the encoder's own reader
+    const bool reencodesVideo = !plan.kind->copiesPicture;
+    // This encoder's own AVI reader hands an empty picture chunk (a skipped frame; tool 3
+    // writes one into every AVI with MP3 sound) to the decoder as the stream's end: the
+    // picture freezes there. Its general reader leaves such chunks out. Copying the video
+    // is not affected.
+    // Encoding the picture of an ASF source again, the encoder's own ASF reader hands
+    // on the source's times with its 3.1 s preroll on the picture only: the picture
+    // starts 3.1 s after the sound (every target written by the general muxer), and an
+    // ASF or AVI file claims up to twice its length. The general reader starts both at
+    // 0. With a cut it is not used: it keeps the seek time on the picture likewise and
+    // lands on other key frames than the player's probe, which the cut start was
+    // aligned with.
+    const bool asfSource = reencodesVideo && s.srcDemuxer == QLatin1String("asf") && !plan.seeks;
+    // A source that only the general reader reads whole (a TS whose picture starts late)
+    // is read by it in every job. A cut of any transport stream is read by it too: the own
+    // reader's seek in a TS without a length lands anywhere (an MPEG-2 TS cut at 2.0 s
+    // started at 0.48 s), the general reader's on the packet asked for, which the cut's
+    // alignment makes a key frame's (keyframeprobe::useTransportKeyFrames).
+    const bool generalTransport =
+        s.srcDemuxer == QLatin1String("lavf") || (plan.seeks && s.srcDemuxer == QLatin1String("mpegts"));
+    QString reader = (reencodesVideo && s.srcDemuxer == QLatin1String("avi")) || asfSource || generalTransport
+                         ? QStringLiteral(" -demuxer lavf")
+                         : QString();
+    // A capture AVI with skipped frames is read from tool 3's MOV copy by the reader that
+    // times each picture by its stamp; a frame rate that changes within the file from tool
+    // 3's constant-rate copy (engine/changingrate.h), by the encoder's own choice.
+    if (plan.sourceCopy == SourceCopy::Streams || plan.sourceCopy == SourceCopy::ConstantRate)
+        reader = changingrate::readerPiece(s);
+    // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
+    // decoder ("frame_size not respected"): the file ends after a fraction of a second.
+    // Its other AAC decoder hands the sound over whole.
+    if (plan.options->options.contains(QLatin1String(" -oac lavc")) && s.srcAudioCodec.contains(QLatin1String("aac")))
+        reader += QStringLiteral(" -ac faad");
+    // Through the general reader the MP2 decoder this encoder picks first repeats bits of a
+    // transport stream's sound (a beep heard twice); the sound decoders of tool 3's library
+    // hand every kind of its sound on whole.
+    else if (generalTransport && s.hasSound())
+        reader += QStringLiteral(" -afm ffmpeg,");
+    return reader + identify::readerPiece(s.srcDemuxer);
+}
+
+} // namespace
+
+double Plan::resultSoundOffset() const
+{
+    // The part of the move the result's times show (a header's start, tool 3's moved
+    // input), less the part that keeps the source's own timing.
+    const bool inTimes = shiftPlace == ShiftPlace::Header || shiftPlace == ShiftPlace::SecondRun;
+    return (inTimes ? shift : 0) - keptShift;
+}
+
+// See docs/decisions.md, "A job's command is planned, then written".
+Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const Inputs &in)
+{
+    Plan d;
+    d.kind = engine::targetKindOf(j);
+    if (!d.kind || d.kind->soundTarget)
+        return d;
+    const engine::TargetKind &kind = *d.kind;
+    d.seeks = range.contains(QLatin1String("-ss "));
     // Where the result starts in the source: the picture starts at the key frame the seek
     // lands on.
-    const double jobStart = !seeks ? 0 : in.rangeStart >= 0 ? double(in.rangeStart) : seekSeconds(range);
-    const engine::ToolOptions *options = kind ? kind->optionsFor(optionVariant(*kind, s, j, in)) : nullptr;
-    // The encoder reads tool 3's copy of what players show (see hidesStart). Its picture
-    // and sound keep their times; the sync correction drops a picture in it.
-    const bool shownCopy = readsShownCopy(s, j);
-    const QString mc = options && (shownCopy || correctionHarms(*kind, *options, s, seeks))
-                           ? QStringLiteral(" -mc 0")
-                           : syncPiece(kind ? kind->sync : engine::SyncRule::Correct, s, in.retry,
-                                       lateSoundGap(s, jobStart) > 0);
-    b.mc = mc;
-    if (!options)
-        return b;
-    if (kind->copyJob)
-        b.expectedDemuxer = engine::copyContainer(ext);
-    if (kind->minVideoRate > 0 && numbertext::Val(p.vrate) < kind->minVideoRate)
-        p.vrate = numbertext::integer(kind->minVideoRate);
+    d.jobStart = !d.seeks ? 0 : in.rangeStart >= 0 ? double(in.rangeStart) : seekSeconds(range);
+    d.options = kind.optionsFor(optionVariant(kind, s, j, in));
+    const bool reencodesVideo = !kind.copiesPicture;
+    // The copy of the source the encoder reads instead of it. A source whose edit list
+    // hides its start is read from the copy of what players show (see hidesStart), also
+    // where its rate changes: that copy keeps each picture's time.
+    if (readsShownCopy(s, j))
+        d.sourceCopy = SourceCopy::Shown;
+    else if (reencodesVideo && s.srcSkippedFrames)
+        d.sourceCopy = SourceCopy::Streams;
+    else if (reencodesVideo && s.srcVariableRate)
+        d.sourceCopy = SourceCopy::ConstantRate;
+    // The copy of what players show keeps each stream's times; the sync correction drops a
+    // picture in it.
+    d.mc = d.options && (d.sourceCopy == SourceCopy::Shown || correctionHarms(kind, *d.options, s, d.seeks))
+               ? QStringLiteral(" -mc 0")
+               : syncPiece(kind.sync, s, in.retry, lateSoundGap(s, d.jobStart) > 0);
+    if (!d.options)
+        return d;
+    d.muxerFormat = generalMuxerFormat(*d.options);
 
-    const QString harddup = QStringLiteral(" -vf-add harddup") + mc;
-    const QString rangeOpts = range + frameLimit(range);
     // Sound that starts late stays where it was against the picture, also in a range that
     // starts before it (one that starts after the gap has none). The copy jobs keep what
     // they did. An AVI's sound starts late by its header's start, which the encoder's own
     // AVI reader and writer carry over by themselves where the picture is copied: moved once
     // more, the sound came twice as late.
-    const bool keptByReader = kind->copiesPicture && s.srcDemuxer == QLatin1String("avi");
-    const bool keepsSound = !kind->copyJob && !keptByReader && !j.audioOpts.contains(QLatin1String("-nosound"));
-    const bool late = !seeks && keepsSound && soundStartsLate(s);
+    const bool keptByReader = kind.copiesPicture && s.srcDemuxer == QLatin1String("avi");
+    const bool keepsSound = !kind.copyJob && !keptByReader && !j.audioOpts.contains(QLatin1String("-nosound"));
+    const bool late = !d.seeks && keepsSound && soundStartsLate(s);
     // A range that starts before the sound does: the sound comes that far into the result,
     // silence before it, so that it still ends with the range.
-    const double rangeGap = seeks && keepsSound ? lateSoundGap(s, jobStart) : 0;
+    d.rangeGap = d.seeks && keepsSound ? lateSoundGap(s, d.jobStart) : 0;
+
+    // How far the sound is to move against the picture (seconds, positive: later): the
+    // delay the user asked for and the gap of a sound that starts late in the source.
+    d.lateGap = late ? std::round(double(s.srcSoundLate) * 1000) / 1000 : 0;
+    if (takesAudioPiece(kind, *d.options))
+        if (const auto m = soundDelayIn(j.audioOpts); m.hasMatch())
+            d.userDelay = numbertext::Val(m.captured(1));
+    d.shift = d.lateGap + d.userDelay;
+    d.keptShift = d.lateGap;
+    if (d.muxerFormat.isEmpty()) {
+        // Tool 2's own AVI muxer writes the shift into the file's header (the stream's
+        // start), together with the MP3 encoder's start padding: it reads one -audio-delay.
+        if (kind.tail == engine::OptionTail::Picture || kind.tail == engine::OptionTail::Sound) {
+            const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), d.options->sound);
+            d.mp3Padding = mp3StartSeconds(d.options->options, audio, s);
+            d.shift -= d.mp3Padding;
+            d.keptShift -= d.mp3Padding;
+        }
+        d.shiftPlace = std::fabs(d.shift) >= 0.0001 ? ShiftPlace::Header : ShiftPlace::None;
+    } else if (d.shift != 0) {
+        // Its general muxer ignores that field: tool 3 moves the later stream's times when it
+        // writes the target from tool 2's file, a second run where the kind has none. Tool 3's
+        // AVI muxer starts every stream at 0: a later sound there is delayed in the sound
+        // itself, by the encoder's delay filter (the last moments of the sound are lost, the
+        // file keeps the picture's length) or, for a late source sound that is to stay whole,
+        // by tool 3 making the MP3 sound again with silence before it; an earlier sound loses
+        // its first moments (see earlierSoundStage).
+        const bool avi = d.muxerFormat == QLatin1String("avi");
+        if (!d.options->rewrite.isEmpty() || !avi)
+            d.shiftPlace = ShiftPlace::SecondRun;
+        else if (d.shift > 0 && late) {
+            // The silence is part of the sound: its packets start with the picture's, as
+            // the source's would without the gap. Only the user's delay shows in them.
+            d.shiftPlace = ShiftPlace::SilenceBefore;
+            d.keptShift -= d.shift;
+        }
+        else if (d.shift > 0)
+            d.shiftPlace = ShiftPlace::DelayFilter;
+        else
+            d.shiftPlace = ShiftPlace::CutSoundStart;
+    }
+    d.twoRuns = !d.options->rewrite.isEmpty() || d.shiftPlace == ShiftPlace::SecondRun
+                || d.shiftPlace == ShiftPlace::SilenceBefore || d.shiftPlace == ShiftPlace::CutSoundStart;
+    d.reader = readerOf(d, s);
+    return d;
+}
+
+Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &range, const Inputs &in)
+{
+    Built b;
+    const engine::TargetKind *kind = engine::targetKindOf(j);
+    if (kind && kind->soundTarget) {
+        b.command = soundTargetCommand(j, p, range, in);
+        return b;
+    }
+    const Plan d = plan(s, j, range, in);
+    b.mc = d.mc;
+    if (!d.options)
+        return b;
+    b.soundOffset = d.resultSoundOffset();
+    b.keptShift = d.keptShift;
+    if (kind->copyJob)
+        b.expectedDemuxer = engine::copyContainer(j.targetExt);
+    if (kind->minVideoRate > 0 && numbertext::Val(p.vrate) < kind->minVideoRate)
+        p.vrate = numbertext::integer(kind->minVideoRate);
+    const QString src = Quoted(in.src);
+    const QString written = in.output.isEmpty() ? in.dst : in.output;
+
+    const QString harddup = QStringLiteral(" -vf-add harddup") + d.mc;
+    const QString rangeOpts = range + frameLimit(range);
     // The sound at a rate its encoder takes.
-    const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options->sound);
+    const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), d.options->sound);
     QString tail;
     switch (kind->tail) {
     case engine::OptionTail::Picture: {
@@ -436,7 +586,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         // AVI. After a seek the general muxer gets the picture with the source's time
         // stamps while the sound starts again at 0: the picture's times are made to start
         // at 0 as well before harddup fills the gaps.
-        const QString fixpts = !seeks              ? QStringLiteral(" -vf-add fixpts")
+        const QString fixpts = !d.seeks             ? QStringLiteral(" -vf-add fixpts")
                                : kind->generalMuxer ? QStringLiteral(" -vf-add fixpts=start=0")
                                                     : QString();
         // The shape the picture is to show, told after every filter that sizes or turns it.
@@ -463,135 +613,78 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         tail = harddup;
         break;
     }
-    QString body = in.tool2 + fillOptions(options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
-    // How far the sound is to move against the picture (seconds, positive: later): the
-    // delay the user asked for and the gap of a sound that starts late in the source.
-    double soundShift = late ? std::round(double(s.srcSoundLate) * 1000) / 1000 : 0;
-    b.keptShift = soundShift;
-    if (const auto m = soundDelayIn(body); m.hasMatch()) {
-        soundShift += numbertext::Val(m.captured(1));
+    QString body = in.tool2 + fillOptions(d.options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
+    // The delay asked for is written where the plan puts it, not as the audio piece has it.
+    if (const auto m = soundDelayIn(body); m.hasMatch())
         body.remove(m.capturedStart(), m.capturedLength());
-    }
-    if (rangeGap > 0) {
-        // After the mix to the job's channels, so that every channel is delayed.
+    // A delay in the sound itself comes after the mix to the job's channels, so that every
+    // channel is delayed.
+    auto delaySound = [&](double seconds) {
         static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
         const auto mix = mixRe.match(body);
-        body.insert(mix.hasMatch() ? mix.capturedEnd() : body.size(), soundDelayFilters(rangeGap, audio));
+        body.insert(mix.hasMatch() ? mix.capturedEnd() : body.size(), soundDelayFilters(seconds, audio));
+    };
+    if (d.rangeGap > 0)
+        delaySound(d.rangeGap);
+    QString second;  // tool 3's run that writes the target from tool 2's intermediate
+    const QString intermediate = d.twoRuns ? intermediatePath(in.dst) : QString();
+    switch (d.shiftPlace) {
+    case ShiftPlace::None:
+        break;
+    case ShiftPlace::Header:
+        body += QStringLiteral(" -audio-delay ") + QString::number(d.shift, 'f', 4);
+        break;
+    case ShiftPlace::DelayFilter:
+        delaySound(d.shift);
+        break;
+    case ShiftPlace::SecondRun:
+        second = rewriteStage(in.tool3, intermediate,
+                              d.options->rewrite.isEmpty() ? QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + d.muxerFormat
+                                                           : d.options->rewrite,
+                              written, d.shift);
+        break;
+    case ShiftPlace::SilenceBefore:
+        second = rewriteStage(in.tool3, intermediate, lateSoundRewrite(d.shift, p), written, 0);
+        break;
+    case ShiftPlace::CutSoundStart:
+        second = earlierSoundStage(in.tool3, intermediate, -d.shift, p.arate, written);
+        break;
     }
-    QString rewrite = options->rewrite;
-    double rewriteShift = 0;
-    double soundCut = 0;  // seconds the sound loses at its start (see earlierSoundStage)
-    if (!body.contains(QLatin1String(" -of lavf"))) {
-        // Tool 2's own AVI muxer writes the shift into the file's header (the stream's
-        // start), together with the MP3 encoder's start padding: it reads one -audio-delay.
-        if (kind->tail == engine::OptionTail::Picture || kind->tail == engine::OptionTail::Sound) {
-            const double padding = mp3StartSeconds(options->options, audio, s);
-            soundShift -= padding;
-            b.keptShift -= padding;
-        }
-        if (std::fabs(soundShift) >= 0.0001)
-            body += QStringLiteral(" -audio-delay ") + QString::number(soundShift, 'f', 4);
-    } else if (soundShift != 0) {
-        // Its general muxer ignores that field: tool 3 moves the later stream's times when it
-        // writes the target from tool 2's file, a second run where the kind has none. Tool 3's
-        // AVI muxer starts every stream at 0: a later sound there is delayed in the sound
-        // itself, by the encoder's delay filter (the last moments of the sound are lost, the
-        // file keeps the picture's length) or, for a late source sound that is to stay whole,
-        // by tool 3 making the MP3 sound again with silence before it.
-        static const QRegularExpression formatRe(QStringLiteral(" -lavfopts format=(\\w+)"));
-        const QString format = formatRe.match(body).captured(1);
-        if (!rewrite.isEmpty()) {
-            rewriteShift = soundShift;
-        } else if (format == QLatin1String("avi") && soundShift > 0 && late) {
-            // The silence is part of the sound: its packets start with the picture's, as
-            // the source's would without the gap. Only the user's delay shows in them.
-            rewrite = lateSoundRewrite(soundShift, p);
-            b.keptShift -= soundShift;
-        } else if (format == QLatin1String("avi") && soundShift > 0) {
-            // After the mix to the job's channels, so that every channel is delayed.
-            static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
-            const auto mix = mixRe.match(body);
-            body.insert(mix.hasMatch() ? mix.capturedEnd() : body.size(), soundDelayFilters(soundShift, audio));
-        } else if (format == QLatin1String("avi") && soundShift < 0) {
-            soundCut = -soundShift;
-        } else {
-            rewrite = QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + format;
-            rewriteShift = soundShift;
-        }
-    }
-    const bool twoRuns = !rewrite.isEmpty() || soundCut > 0;
+    if (d.twoRuns && second.isEmpty())
+        second = rewriteStage(in.tool3, intermediate, d.options->rewrite, written, 0);
 
-    // This encoder's own AVI reader hands an empty picture chunk (a skipped frame; tool 3
-    // writes one into every AVI with MP3 sound) to the decoder as the stream's end: the
-    // picture freezes there. Its general reader leaves such chunks out. Copying the video
-    // is not affected.
-    const bool reencodesVideo = !kind->copiesPicture;
-    // Encoding the picture of an ASF source again, the encoder's own ASF reader hands
-    // on the source's times with its 3.1 s preroll on the picture only: the picture
-    // starts 3.1 s after the sound (every target written by the general muxer), and an
-    // ASF or AVI file claims up to twice its length. The general reader starts both at
-    // 0. With a cut it is not used: it keeps the seek time on the picture likewise and
-    // lands on other key frames than the player's probe, which the cut start was
-    // aligned with.
-    const bool asfSource = reencodesVideo && s.srcDemuxer == QLatin1String("asf") && !seeks;
-    // A source that only the general reader reads whole (a TS whose picture starts late)
-    // is read by it in every job. A cut of any transport stream is read by it too: the own
-    // reader's seek in a TS without a length lands anywhere (an MPEG-2 TS cut at 2.0 s
-    // started at 0.48 s), the general reader's on the packet asked for, which the cut's
-    // alignment makes a key frame's (keyframeprobe::useTransportKeyFrames).
-    const bool generalTransport =
-        s.srcDemuxer == QLatin1String("lavf") || (seeks && s.srcDemuxer == QLatin1String("mpegts"));
-    QString demux = (reencodesVideo && s.srcDemuxer == QLatin1String("avi")) || asfSource || generalTransport
-                        ? QStringLiteral(" -demuxer lavf")
-                        : QString();
-    // A capture AVI with skipped frames is read from tool 3's MOV copy by the reader that
-    // times each picture by its stamp; a frame rate that changes within the file from tool
-    // 3's constant-rate copy (engine/changingrate.h), by the encoder's own choice.
-    if (reencodesVideo && (s.srcVariableRate || s.srcSkippedFrames))
-        demux = changingrate::readerPiece(s);
-    // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
-    // decoder ("frame_size not respected"): the file ends after a fraction of a second.
-    // Its other AAC decoder hands the sound over whole.
-    if (body.contains(QLatin1String(" -oac lavc")) && s.srcAudioCodec.contains(QLatin1String("aac")))
-        demux += QStringLiteral(" -ac faad");
-    // Through the general reader the MP2 decoder this encoder picks first repeats bits of a
-    // transport stream's sound (a beep heard twice); the sound decoders of tool 3's library
-    // hand every kind of its sound on whole.
-    else if (generalTransport && s.hasSound())
-        demux += QStringLiteral(" -afm ffmpeg,");
-    demux += identify::readerPiece(s.srcDemuxer);
     QString read = src;
-    QString first;
-    if (shownCopy) {
-        // A Matroska file of JPEG pictures and PCM sound, read by the encoder's own reader:
-        // none of the source's reader pieces applies to it. It keeps each picture's time,
-        // so it serves a source whose rate changes too.
+    QString first;  // tool 3's run that copies the source for the encoder to read
+    switch (d.sourceCopy) {
+    case SourceCopy::None:
+        break;
+    case SourceCopy::Shown:
         b.sourceCopy = shownCopyPath(in.dst);
-        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range) + QStringLiteral("\n");
-        read = Quoted(b.sourceCopy);
-        demux.clear();
-    } else if (reencodesVideo && (s.srcSkippedFrames || s.srcVariableRate)) {
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range);
+        break;
+    case SourceCopy::Streams:
+        b.sourceCopy = changingrate::sourceCopyPath(in.dst);
+        first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy);
+        break;
+    case SourceCopy::ConstantRate: {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
         static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
         static const QRegularExpression cut(QStringLiteral(" -ss (\\S+) -endpos (\\S+)"));
         const auto rate = ofps.match(body);
         const auto m = cut.match(range);
         const double upTo = m.hasMatch() ? double(ParseTime(m.captured(1))) + double(ParseTime(m.captured(2))) : 0;
-        first = (s.srcSkippedFrames ? changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy)
-                                    : changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy,
-                                                                      rate.hasMatch() ? rate.captured(1) : p.fps, upTo))
-                + QStringLiteral("\n");
+        first = changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy, rate.hasMatch() ? rate.captured(1) : p.fps,
+                                                upTo);
+        break;
+    }
+    }
+    if (!first.isEmpty()) {
+        first += QStringLiteral("\n");
         read = Quoted(b.sourceCopy);
     }
-    if (twoRuns) {
-        b.intermediate = intermediatePath(in.dst);
-        b.command = first + body + QStringLiteral(" ") + read + demux + QStringLiteral(" -o ") + Quoted(b.intermediate)
-                    + QStringLiteral("\n")
-                    + (soundCut > 0 ? earlierSoundStage(in.tool3, b.intermediate, soundCut, p.arate, written)
-                                    : rewriteStage(in.tool3, b.intermediate, rewrite, written, rewriteShift));
-    } else {
-        b.command = first + body + QStringLiteral(" ") + read + demux + QStringLiteral(" -o ") + dst;
-    }
+    b.intermediate = intermediate;
+    b.command = first + body + QStringLiteral(" ") + read + d.reader + QStringLiteral(" -o ")
+                + Quoted(d.twoRuns ? intermediate : written) + (second.isEmpty() ? QString() : QStringLiteral("\n") + second);
     return b;
 }
 

@@ -1,5 +1,7 @@
 // The encoder command line of a conversion, built as text from the job's records (the
-// source as probed and the job's settings) and the two tool paths. Nothing here runs a tool or opens a
+// source as probed and the job's settings) and the two tool paths: first what is decided
+// for the job (plan: the reader, the sync correction, a copy of the source, where the
+// sound's move goes, a second run), then the text written from it (build). Nothing here runs a tool or opens a
 // window except confirmRealFormat, which asks the user through the prompts seam.
 #pragma once
 
@@ -7,6 +9,11 @@
 
 #include <QString>
 #include <QStringList>
+
+namespace engine {
+struct TargetKind;
+struct ToolOptions;
+} // namespace engine
 
 namespace encodecommand {
 
@@ -33,6 +40,59 @@ struct Inputs {
     float rangeStart = -1;
 };
 
+// Where a job's move of the sound against the picture is written (Plan::shift).
+enum class ShiftPlace {
+    None,           // the sound is not moved
+    Header,         // tool 2's own AVI muxer writes it into the file's header (-audio-delay)
+    SecondRun,      // tool 3 moves the sound's times when it writes the target (-itsoffset)
+    DelayFilter,    // the sound itself is delayed by tool 2's delay filter (tool 3's AVI)
+    SilenceBefore,  // tool 3 makes the MP3 sound again with silence before it (a late
+                    // source sound that is to stay whole, in tool 3's AVI)
+    CutSoundStart,  // tool 3 reads the sound from the move on and pads its end (an earlier
+                    // sound in tool 3's AVI)
+};
+
+// The copy of the source that tool 3 writes for the encoder to read instead of it.
+enum class SourceCopy {
+    None,
+    Streams,       // both streams copied into MOV: a capture AVI with skipped frames
+    ConstantRate,  // the picture at the encoder's rate: a frame rate that changes
+    Shown,         // what players show: an MP4 whose edit list hides its start
+};
+
+// What is decided for one job before its command is written: the kind's row, the sync
+// correction, the reader, the copy of the source, how far the sound moves and where that
+// is written, and whether tool 3 writes the target in a second run. build() writes the
+// text from it; the result check takes the sound's move from it.
+struct Plan {
+    const engine::TargetKind *kind = nullptr;
+    const engine::ToolOptions *options = nullptr;  // the row's options; nullptr: no command
+    bool seeks = false;          // the range starts with a seek
+    double jobStart = 0;         // where the result starts in the source, seconds
+    QString mc;                  // " -mc 1" or " -mc 0"
+    QString reader;              // tool 2's reader options after the source
+    SourceCopy sourceCopy = SourceCopy::None;
+    QString muxerFormat;         // the container of tool 2's general muxer; "" its own muxer
+    double lateGap = 0;          // a late source sound kept where it was (jobs from the start)
+    double rangeGap = 0;         // a late sound within a range that starts before it: delayed in itself
+    double userDelay = 0;        // the audio delay asked for
+    double mp3Padding = 0;       // the MP3 encoder's start padding taken back in the header
+    double shift = 0;            // lateGap + userDelay - mp3Padding, seconds (positive: later)
+    ShiftPlace shiftPlace = ShiftPlace::None;
+    // The part of the shift that keeps the source's own timing rather than moving the
+    // sound: the late gap, less the MP3 padding (less all of it where tool 3 puts silence
+    // into the sound).
+    double keptShift = 0;
+    bool twoRuns = false;        // tool 2 writes an intermediate and tool 3 the target
+    // Seconds by which the result's sound times lie after its picture's, against the
+    // source's own timing (resultcheck::Expectation::soundOffset).
+    double resultSoundOffset() const;
+};
+// The plan of a job of a picture target or a stream copy (the sound targets are one run
+// of tool 3 and need none: their plan has no options).
+Plan plan(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, const QString &range,
+          const Inputs &in);
+
 struct Built {
     // The command text. A job made by two tools in turn holds one line per tool,
     // separated by "\n"; each line is one tool run.
@@ -41,9 +101,10 @@ struct Built {
     QString expectedDemuxer;  // stream-copy jobs: the container the source must have
     QString intermediate;     // a file the encoder writes for tool 3's last run; "" when none
     QString sourceCopy;       // a copy of the source tool 3 writes for the encoder to read; "" when none
-    // The part of the command's sound shift (resultcheck::soundOffset) that keeps the
-    // source's own timing rather than moving the sound: the gap of a sound that starts late
-    // in the source, less the MP3 encoder's start padding in the AVI header.
+    // The plan's resultSoundOffset(): what the result check allows between the streams.
+    double soundOffset = 0;
+    // The plan's keptShift: for a command the developer changed in review, the check reads
+    // the move back from the text (resultcheck::soundOffset) less this.
     double keptShift = 0;
 };
 

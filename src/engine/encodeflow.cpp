@@ -446,7 +446,10 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
                                    false);
             resultcheck::Expectation expected = resultcheck::expectedStreams(s, j, checkedLength(s, j));
             expected.clockShare = resultcheck::clockShortfall(command, s.srcAudioRate);
-            expected.soundOffset = resultcheck::soundOffset(command) - built.keptShift;
+            // The move the plan gave the sound; a command the developer changed in review is
+            // read back for it.
+            expected.soundOffset = command == built.command ? built.soundOffset
+                                                            : resultcheck::soundOffset(command) - built.keptShift;
             const resultcheck::Verdict verdict =
                 resultcheck::checkTarget(part, job.inputs.src, expected, checkedSourceStart(j), checksWholeSource(j));
             out.run.percent = verdict.percent;

@@ -86,6 +86,7 @@ QList<KeyFrame> readKeyFrames(const QString &packetLines)
     return keys;
 }
 
+// See docs/decisions.md, "Cuts of transport streams start at a key frame's packet".
 bool useTransportKeyFrames(const jobrecords::SourceInfo &s, const QString &src, AlignmentHooks &hooks)
 {
     const bool transport = s.srcDemuxer == QLatin1String("lavf") || s.srcDemuxer == QLatin1String("mpegts");

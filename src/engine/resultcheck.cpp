@@ -582,6 +582,8 @@ SourceRange sourceRange(const QString &prober, const QString &path, double from,
     return r;
 }
 
+// See docs/decisions.md, "Every result is read with ffprobe before success", "Length
+// tolerance" and "The check reads the prober's output as it arrives".
 Verdict checkTarget(const QString &target, const QString &source, const Expectation &e, double sourceFrom,
                     bool wholeSource)
 {

@@ -114,6 +114,7 @@ bool lockedByAnother(int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) != 0 && err
 
 } // namespace
 
+// See docs/decisions.md, "Temporary names that fit wherever the target's fits".
 QString runFilePath(const QString &target, const QString &ending)
 {
     const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
@@ -130,6 +131,7 @@ QString runFilePath(const QString &target, const QString &ending)
     return target.left(slash + 1) + QFile::decodeName(bytes.left(qMax<qsizetype>(keep, 0)) + mark) + ending;
 }
 
+// See docs/decisions.md, "A run holds the file it writes with a lock".
 Claim::Claim(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);

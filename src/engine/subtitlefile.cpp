@@ -84,6 +84,7 @@ Utf8Count countUtf8(const QByteArray &bytes)
     return n;
 }
 
+// See docs/decisions.md, "A subtitle file's own encoding comes first".
 Decoded decode(const QByteArray &bytes, const QString &chosen)
 {
     // A byte-order mark says what the file is, whatever was chosen.

@@ -562,3 +562,50 @@ TEST_F(EncodeCommand, DeveloperPresets)
 }
 
 } // namespace
+
+// Where the sound's move is written, decided before the text: the job's delay and a late
+// source sound per target. The result check takes the move from the plan; it agrees with
+// what the written command moves (read back from its text, as the developer's review is),
+// less the part that keeps the source's timing.
+TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
+{
+    using encodecommand::ShiftPlace;
+    struct Case {
+        const char *format, *ext;
+        const char *delay;  // the job's audio delay, "" none
+        float late;         // the source's sound starts this late
+        const char *range;
+        ShiftPlace place;
+        double offset;  // what the result check allows between the streams
+    } cases[] = {
+        {"DivX", "avi", "", 0, "", ShiftPlace::Header, 0},           // the MP3 padding alone
+        {"DivX", "avi", " -audio-delay 0.5", 0, "", ShiftPlace::Header, 0.5},
+        {"DivX", "avi", "", 1.3f, "", ShiftPlace::Header, 0},        // the late sound kept
+        {"WMV8", "wmv", "", 0, "", ShiftPlace::None, 0},
+        {"WMV8", "wmv", " -audio-delay -0.5", 0, "", ShiftPlace::SecondRun, -0.5},
+        {"WMV8", "wmv", "", 1.3f, "", ShiftPlace::SecondRun, 0},
+        {"MPEG2", "mpg", " -audio-delay 0.5", 0, "", ShiftPlace::SecondRun, 0.5},
+        {"MP42", "avi", " -audio-delay 0.5", 0, "", ShiftPlace::DelayFilter, 0},
+        {"MP42", "avi", " -audio-delay -0.5", 0, "", ShiftPlace::CutSoundStart, 0},
+        {"MP42", "avi", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5},
+        // A range from after the late start: nothing to keep.
+        {"WMV8", "wmv", "", 1.3f, " -ss 00:00:02.0 -endpos 00:00:03.0", ShiftPlace::None, 0},
+    };
+    testjob::source.srcDemuxer = QStringLiteral("lavfpref");
+    testjob::source.srcWidth = 320;
+    for (const Case &c : cases) {
+        encodetest::setTarget(c.format, c.ext);
+        testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2") + QString::fromLatin1(c.delay);
+        testjob::source.srcSoundLate = c.late;
+        QString range = QString::fromLatin1(c.range);
+        auto prep = encodecommand::prepare(testjob::source, testjob::job);
+        const auto plan = encodecommand::plan(testjob::source, testjob::job, range, inputs());
+        const auto built = encodecommand::build(testjob::source, testjob::job, prep, range, inputs());
+        const std::string what = std::string(c.format) + c.delay + " late " + std::to_string(c.late) + c.range;
+        EXPECT_EQ(plan.shiftPlace, c.place) << what;
+        EXPECT_NEAR(plan.resultSoundOffset(), c.offset, 0.0001) << what;
+        EXPECT_DOUBLE_EQ(built.soundOffset, plan.resultSoundOffset()) << what;
+        EXPECT_NEAR(resultcheck::soundOffset(built.command) - built.keptShift, built.soundOffset, 0.0001) << what;
+        EXPECT_EQ(built.command.count(QLatin1Char('\n')) > 0, plan.twoRuns) << what;
+    }
+}
