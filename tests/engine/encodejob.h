@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <string>
 
@@ -195,6 +197,17 @@ inline double meanVolume(const QString &path)
     const QString out = QString::fromUtf8(p.readAll());
     const int at = out.lastIndexOf(QLatin1String("mean_volume:"));
     return at < 0 ? 1000 : numbertext::Val(out.mid(at + 12));
+}
+
+// Each beep of the result comes as far after its flash as the source's did (sourceLags:
+// testenv::beepLags of the source), within `within` seconds; none missing.
+inline void expectBeepsWhereTheSourceHasThem(const QString &result, const QList<double> &sourceLags,
+                                             const std::string &command, double within = 0.10)
+{
+    const QList<double> lags = testenv::beepLags(result);
+    ASSERT_EQ(lags.size(), sourceLags.size()) << command;
+    for (qsizetype i = 0; i < lags.size(); ++i)
+        EXPECT_NEAR(lags[i], sourceLags[i], within) << "flash " << i << "\n" << command;
 }
 
 } // namespace encodetest

@@ -71,10 +71,7 @@ TEST(CaptureSources, ACaptureWithIrregularGapsConvertsWholeInStep)
         EXPECT_GT(res.video.last - res.video.first, in.video.last - in.video.first - 0.25) << command;
         EXPECT_LT(res.video.last - res.video.first, in.audio.last - in.audio.first + 0.25) << command;
         EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
-        const QList<double> lags = testenv::beepLags(r.dst);
-        ASSERT_EQ(lags.size(), sourceLags.size()) << command;
-        for (qsizetype i = 0; i < lags.size(); ++i)
-            EXPECT_NEAR(lags[i], sourceLags[i], 0.1) << "flash " << i << "\n" << command;
+        encodetest::expectBeepsWhereTheSourceHasThem(r.dst, sourceLags, command);
         const QList<double> scores = testenv::pictureScores(r.dst, src, moments);
         for (qsizetype i = 0; i < scores.size(); ++i)
             EXPECT_GE(scores[i], 20) << "at " << moments[i] << " s\n" << command;

@@ -126,10 +126,7 @@ TEST(TimedSources, ACaptureWithSkippedFramesConvertsWholeWithEveryFlash)
         const testenv::PacketTimes res = testenv::packetTimes(r.dst);
         EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.25) << command;
         EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
-        const QList<double> lags = testenv::beepLags(r.dst);
-        ASSERT_EQ(lags.size(), sourceLags.size()) << command;
-        for (qsizetype i = 0; i < lags.size(); ++i)
-            EXPECT_NEAR(lags[i], sourceLags[i], 0.10) << "flash " << i << "\n" << command;
+        encodetest::expectBeepsWhereTheSourceHasThem(r.dst, sourceLags, command);
     }
 }
 
@@ -196,10 +193,7 @@ TEST(TimedSources, AChangingRateConvertsWithTheSourcesPictureInStep)
         const testenv::PacketTimes res = testenv::packetTimes(r.dst);
         EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.25) << command;
         EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
-        const QList<double> lags = testenv::beepLags(r.dst);
-        ASSERT_EQ(lags.size(), sourceLags.size()) << command;
-        for (qsizetype i = 0; i < lags.size(); ++i)
-            EXPECT_NEAR(lags[i], sourceLags[i], 0.10) << "flash " << i << "\n" << command;
+        encodetest::expectBeepsWhereTheSourceHasThem(r.dst, sourceLags, command);
     }
 }
 

@@ -431,14 +431,9 @@ TEST(IdentifyProbe, JoinedProgramStreamsHoldBothPieces)
 TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
 {
     testenv::ProgramDir programDir;
-    programDir.fakeTool(3, "exec /usr/bin/ffmpeg \"$@\"\n");
     QTemporaryDir dir;
     const QString log = dir.filePath("prober.log");
-    QFile prober(QFileInfo(programDir.pluginPath(3)).absolutePath() + "/ffprobe");
-    ASSERT_TRUE(prober.open(QIODevice::WriteOnly));
-    prober.write("#!/bin/sh\necho \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
-    prober.close();
-    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    programDir.loggingProber(log);
     programDir.activate();
 
     struct Case {

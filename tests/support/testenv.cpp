@@ -301,6 +301,17 @@ void ProgramDir::fakeTool(int tool, const QByteArray &scriptBody)
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void ProgramDir::loggingProber(const QString &log)
+{
+    fakeTool(3, "exec /usr/bin/ffmpeg \"$@\"\n");
+    QFile prober(QFileInfo(pluginPath(3)).absolutePath() + QStringLiteral("/ffprobe"));
+    if (prober.open(QIODevice::WriteOnly)) {
+        prober.write("#!/bin/sh\necho \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
+        prober.close();
+    }
+    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 void ProgramDir::activate()
 {
     if (!active_)

@@ -98,6 +98,10 @@ public:
     void fakeTool(int tool, const QByteArray &scriptBody);
     // Tool 1 as the real player without sound, given the extra options too.
     void silentPlayer(const QByteArray &extraOptions = {});
+    // Tool 3 as a script that runs the real one, so that the prober is looked for beside
+    // it, and there the real prober behind a script that first notes each run's
+    // arguments, a line a run, in the file log.
+    void loggingProber(const QString &log);
     // Points mdlMavrell::appDir here for the lifetime of this object.
     void activate();
     ~ProgramDir();
