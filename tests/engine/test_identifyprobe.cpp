@@ -1,6 +1,7 @@
 // The source probe: the reader of tool 1's identify output on tables of cases, and
 // analyseSource on every generated clip against what ffprobe says of it.
 #include "engine/identifyprobe.h"
+#include "engine/sourcedescription.h"
 #include "engine/testjob.h"
 
 #include "core/mdlmavrell.h"
@@ -465,5 +466,110 @@ TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
         EXPECT_EQ(text.contains("packet="), c.packetsRead) << text.toStdString();
         EXPECT_EQ(testjob::source.srcSkippedFrames, c.skipped);
         EXPECT_NEAR(testjob::source.srcSoundLate, c.soundLate, 0.05);
+    }
+}
+
+// The prober's description read as tool 3 shows the same facts: lengths to the hundredth
+// rounded half up, rates as tool 3 prints them, no start before 0, the turn only from a
+// quarter-turn matrix of the first video stream, a changing rate only in the MP4 family.
+TEST(SourceDescription, ProberAnswerReadAsToolThreeShowsIt)
+{
+    const auto json = [](const char *format, const char *streams) {
+        return QStringLiteral("{ \"streams\": [ %1 ], \"format\": { %2 } }").arg(QString::fromUtf8(streams), QString::fromUtf8(format));
+    };
+    const char *upright = "\"displaymatrix\": \"\\n00000000:        65536           0           0\\n00000001:            0       65536           0\\n00000002:            0           0  1073741824\\n\"";
+    const char *quarter = "\"displaymatrix\": \"\\n00000000:            0      -65536           0\\n00000001:        65536           0           0\\n00000002:            0           0  1073741824\\n\"";
+    const char *slanted = "\"displaymatrix\": \"\\n00000000:        63302       16962           0\\n00000001:       -16962       63302           0\\n00000002:            0           0  1073741824\\n\"";
+    const QString v = QStringLiteral("{ \"codec_type\": \"video\", \"r_frame_rate\": \"%1\", \"avg_frame_rate\": \"%2\"%3 }");
+    const QString audio = QStringLiteral("{ \"codec_type\": \"audio\", \"r_frame_rate\": \"0/0\", \"avg_frame_rate\": \"0/0\" }");
+    const QString side = QStringLiteral(", \"side_data_list\": [ { \"side_data_type\": \"Display Matrix\", %1 } ]");
+    struct Case {
+        const char *name;
+        QString json;
+        float duration, start, fps;
+        bool changing;
+        int turn;
+    } cases[] = {
+        {"ntsc asf", json("\"format_name\": \"asf\", \"start_time\": \"0.000000\", \"duration\": \"3.095000\"",
+                          (v.arg("30000/1001", "30000/1001", "") + ", " + audio).toUtf8()),
+         3.10f, 0, 29.97f, false, 0},
+        {"transport clock", json("\"format_name\": \"mpegts\", \"start_time\": \"1.440000\", \"duration\": \"8.408689\"",
+                                 v.arg("90000/1", "25/1", "").toUtf8()),
+         8.41f, 1.44f, 90000, false, 0},
+        {"start before 0", json("\"format_name\": \"matroska,webm\", \"start_time\": \"-0.023000\", \"duration\": \"20.003000\"",
+                                v.arg("25/1", "25/1", "").toUtf8()),
+         20.0f, 0, 25, false, 0},
+        {"changing mp4", json("\"format_name\": \"mov,mp4,m4a,3gp,3g2,mj2\", \"duration\": \"8.000000\"",
+                              v.arg("30/1", "45/2", side.arg(quarter)).toUtf8()),
+         8.0f, 0, 30, true, 270},
+        {"changing mkv", json("\"format_name\": \"matroska,webm\"", v.arg("30/1", "45/2", "").toUtf8()), 0, 0, 30, false, 0},
+        {"near rates", json("\"format_name\": \"mov,mp4,m4a,3gp,3g2,mj2\"", v.arg("30000/1001", "2997/100", side.arg(upright)).toUtf8()),
+         0, 0, 29.97f, false, 0},
+        {"slanted matrix", json("\"format_name\": \"mov,mp4,m4a,3gp,3g2,mj2\"", v.arg("25/1", "25/1", side.arg(slanted)).toUtf8()), 0, 0, 25, false, 0},
+        {"sound first, no rates", json("\"format_name\": \"mov,mp4,m4a,3gp,3g2,mj2\"", (audio + ", " + v.arg("0/0", "0/0", side.arg(quarter))).toUtf8()),
+         0, 0, 0, false, 270},
+        {"no answer", QString(), 0, 0, 0, false, 0},
+        {"not json", QStringLiteral("clip.mp4: Invalid data found when processing input"), 0, 0, 0, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const sourcedescription::Description d = sourcedescription::fromProber(c.json);
+        EXPECT_FLOAT_EQ(d.duration, c.duration);
+        EXPECT_FLOAT_EQ(d.start, c.start);
+        EXPECT_FLOAT_EQ(d.fps, c.fps);
+        EXPECT_EQ(d.changingRate, c.changing);
+        EXPECT_EQ(d.turn, c.turn);
+    }
+}
+
+// Opening a source asks the prober once for its description and tool 3 not at all, and
+// the facts come out as tool 3's description gave them: the prober's reading of each
+// fixture against tool 3's, and the record's turn, changing rate and clock start.
+// Stand-ins for tool 3 and the prober note every run.
+TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
+{
+    testenv::ProgramDir programDir;
+    QTemporaryDir dir;
+    const QString tool3Log = dir.filePath("tool3.log"), proberLog = dir.filePath("prober.log");
+    programDir.fakeTool(3, "echo \"$*\" >> '" + tool3Log.toUtf8() + "'\nexec /usr/bin/ffmpeg \"$@\"\n");
+    QFile prober(QFileInfo(programDir.pluginPath(3)).absolutePath() + "/ffprobe");
+    ASSERT_TRUE(prober.open(QIODevice::WriteOnly));
+    prober.write("#!/bin/sh\necho \"$*\" >> '" + proberLog.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
+    prober.close();
+    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    programDir.activate();
+
+    const auto logged = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    for (const char *name : {"phone90.mp4", "phone270.mp4", "changingrate.mp4", "h264.mp4", "wide20.mkv", "wmv2997.wmv",
+                             "latesound.ts", "mpeg2.vob"}) {
+        SCOPED_TRACE(name);
+        const QString file = testenv::fixture(name);
+        QProcess tool3;
+        tool3.setProcessChannelMode(QProcess::MergedChannels);
+        tool3.start("/usr/bin/ffmpeg", {"-hide_banner", "-i", file});
+        ASSERT_TRUE(tool3.waitForFinished(30000));
+        const sourcedescription::Description before = sourcedescription::fromTool3(QString::fromUtf8(tool3.readAll()));
+
+        QFile::remove(tool3Log);
+        QFile::remove(proberLog);
+        testjob::source = {};
+        analyseSource(file, testjob::source, optionsForKind(AnalyseOptions(), findTargetKind(kind::Cut)));
+        EXPECT_EQ(logged(tool3Log), QString());
+        EXPECT_EQ(logged(proberLog).count("stream_side_data"), 1) << logged(proberLog).toStdString();
+
+        const sourcedescription::Description after = sourcedescription::describe(file);
+        EXPECT_FLOAT_EQ(after.duration, before.duration);
+        EXPECT_FLOAT_EQ(after.start, before.start);
+        EXPECT_FLOAT_EQ(after.fps, before.fps);
+        EXPECT_EQ(after.changingRate, before.changingRate);
+        EXPECT_EQ(after.turn, before.turn);
+        EXPECT_EQ(testjob::source.srcTurn, before.turn);
+        EXPECT_EQ(testjob::source.srcVariableRate, QByteArray(name) == "changingrate.mp4");
+        if (QByteArray(name) == "latesound.ts") {
+            EXPECT_NEAR(testjob::source.srcStartTime, 1.44, 0.001);
+        }
     }
 }
