@@ -295,7 +295,6 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     if (mdlMavrell::Quotable(file)) {
         out = cmdoutput::GetCmdOutput(identifyCommand(tool1, file, md5));
         facts = parseIdentify(out);
-        described = sourcedescription::describe(file);
         if (needsGeneralReader(facts)) {
             // Read again through the general reader; when its reading is taken, its
             // decoded pictures are the ones the source check counts.
@@ -312,6 +311,17 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             }
         }
 
+        // The general reader's start (ID_START_TIME) lies before 0 where an edit list hides
+        // part of the stored start: the packets tell how much of the picture. The first
+        // packets are read only where the job may move a late sound or the start may be hidden,
+        // in the run that describes the source unless the whole file's packets are read.
+        const bool mayHide = facts.hasPicture() && facts.hasStartKey && facts.idStartTime <= -hiddenStartMinimum;
+        const bool readsHead = facts.hasPicture() && (facts.hasSound() || mayHide) && (options.movesLateSound || mayHide)
+                               && !needsTool3Length(facts);
+        resultcheck::Spans head;
+        described = readsHead ? sourcedescription::describeWithFirstPackets(file, soundLateWindow, head)
+                              : sourcedescription::describe(file);
+
         resultcheck::Spans packets;  // the whole file's, where its length is read from them
         if (needsTool3Length(facts)) {
             if (described.duration > 0)
@@ -323,13 +333,9 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             if (held > 0)
                 facts.srcLength = held;
         }
-        // The general reader's start (ID_START_TIME) lies before 0 where an edit list hides
-        // part of the stored start: the packets tell how much of the picture. The first
-        // packets are read only where the job may move a late sound or the start may be hidden.
-        const bool mayHide = facts.hasPicture() && facts.hasStartKey && facts.idStartTime <= -hiddenStartMinimum;
         if (facts.hasPicture() && (facts.hasSound() || mayHide)
             && (packets.readable || options.movesLateSound || mayHide)) {
-            const resultcheck::Spans first = packets.readable ? packets : firstPackets(file);
+            const resultcheck::Spans first = packets.readable ? packets : readsHead ? head : firstPackets(file);
             facts.srcSoundLate = soundLate(first);
             facts.srcHiddenStart = hiddenStart(first);
         }

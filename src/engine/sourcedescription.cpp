@@ -6,9 +6,6 @@
 #include "engine/changingrate.h"
 #include "engine/resultcheck.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -65,54 +62,74 @@ double matrixAngle(const QString &text)
 
 } // namespace
 
-QString command(const QString &prober, const QString &file)
+namespace {
+
+const QString describedEntries = QStringLiteral(
+    "format=format_name,duration,start_time:stream=index,codec_type,codec_name,width,height,sample_aspect_ratio,"
+    "r_frame_rate,avg_frame_rate:stream_side_data");
+
+// The value of key in one compact line ("stream|index=0|codec_type=video|..."): its first
+// field of that name, "" when the line has none.
+QString fieldOf(const QString &line, const QString &key)
 {
-    return mdlMavrell::Quoted(prober)
-           + QStringLiteral(" -v quiet -show_entries format=format_name,duration,start_time"
-                            ":stream=codec_type,r_frame_rate,avg_frame_rate:stream_side_data -of json ")
-           + mdlMavrell::Quoted(file);
+    for (const QString &field : line.split(QLatin1Char('|'))) {
+        if (field.startsWith(key) && field.size() > key.size() && field.at(key.size()) == QLatin1Char('='))
+            return field.mid(key.size() + 1);
+    }
+    return {};
 }
 
-Description fromProber(const QString &json)
+} // namespace
+
+QString command(const QString &prober, const QString &file)
+{
+    return mdlMavrell::Quoted(prober) + QStringLiteral(" -v error -show_entries ") + describedEntries
+           + QStringLiteral(" -of compact ") + mdlMavrell::Quoted(file);
+}
+
+QString commandWithFirstPackets(const QString &prober, const QString &file, double seconds)
+{
+    // The packets' entries are the result check's, so that its reader reads them.
+    return mdlMavrell::Quoted(prober) + QStringLiteral(" -v error -show_entries ") + describedEntries
+           + QStringLiteral(":packet=stream_index,pts_time,dts_time,duration_time,pos -of compact -read_intervals %+")
+           + QString::number(std::ceil(seconds)) + QLatin1Char(' ') + mdlMavrell::Quoted(file);
+}
+
+Description fromProber(const QString &output)
 {
     Description d;
-    const int open = int(json.indexOf(QLatin1Char('{')));
-    const int close = int(json.lastIndexOf(QLatin1Char('}')));
-    if (open < 0 || close < open)
-        return d;
-    const QJsonObject root = QJsonDocument::fromJson(json.mid(open, close - open + 1).toUtf8()).object();
-    const QJsonObject format = root.value(QLatin1String("format")).toObject();
-
-    // Tool 3 shows the length to the hundredth, rounded half up, and no start before 0.
-    bool ok = false;
-    const double length = format.value(QLatin1String("duration")).toString().toDouble(&ok);
-    if (ok && length > 0)
-        d.duration = float(std::floor((std::llround(length * 1e6) + 5000) / 10000) / 100.0);
-    const double start = format.value(QLatin1String("start_time")).toString().toDouble(&ok);
-    if (ok && start > 0)
-        d.start = float(start);
-
-    const bool movFamily = format.value(QLatin1String("format_name")).toString().section(QLatin1Char(','), 0, 0)
-                           == QLatin1String("mov");
-    for (const QJsonValue &value : root.value(QLatin1String("streams")).toArray()) {
-        const QJsonObject stream = value.toObject();
-        if (stream.value(QLatin1String("codec_type")).toString() != QLatin1String("video"))
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    bool movFamily = false;
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("format|")))
             continue;
-        const double base = rational(stream.value(QLatin1String("r_frame_rate")).toString());
-        const double average = rational(stream.value(QLatin1String("avg_frame_rate")).toString());
+        movFamily = fieldOf(line, QStringLiteral("format_name")).section(QLatin1Char(','), 0, 0) == QLatin1String("mov");
+        // Tool 3 shows the length to the hundredth, rounded half up, and no start before 0.
+        bool ok = false;
+        const double length = fieldOf(line, QStringLiteral("duration")).toDouble(&ok);
+        if (ok && length > 0)
+            d.duration = float(std::floor((std::llround(length * 1e6) + 5000) / 10000) / 100.0);
+        const double start = fieldOf(line, QStringLiteral("start_time")).toDouble(&ok);
+        if (ok && start > 0)
+            d.start = float(start);
+        break;
+    }
+    for (const QString &line : lines) {
+        // A transport stream's programs list their streams again ("program|stream|...").
+        if (!line.startsWith(QLatin1String("stream|")) || fieldOf(line, QStringLiteral("codec_type")) != QLatin1String("video"))
+            continue;
+        const double base = rational(fieldOf(line, QStringLiteral("r_frame_rate")));
+        const double average = rational(fieldOf(line, QStringLiteral("avg_frame_rate")));
         const double shownBase = base > 0 ? shownRate(base) : 0;
         if (shownBase > 0)
             d.fps = float(shownBase);
         d.changingRate = movFamily && base > 0 && average > 0 && changingrate::ratesDiffer(shownRate(average), shownBase);
-        for (const QJsonValue &side : stream.value(QLatin1String("side_data_list")).toArray()) {
-            const QJsonObject data = side.toObject();
-            if (!data.contains(QLatin1String("displaymatrix")))
-                continue;
+        const QString matrix = fieldOf(line, QStringLiteral("displaymatrix"));
+        if (!matrix.isEmpty()) {
             // Shown to the hundredth of a degree, as tool 3 shows it.
-            const double angle = matrixAngle(data.value(QLatin1String("displaymatrix")).toString());
+            const double angle = matrixAngle(QString(matrix).replace(QLatin1String("\\n"), QLatin1String("\n")));
             if (!std::isnan(angle))
                 d.turn = mdlMavrell::TurnOfAngle(QString::asprintf("%.2f", angle).toDouble());
-            break;
         }
         break;  // only the first video stream counts
     }
@@ -138,6 +155,19 @@ Description describe(const QString &file)
     cmdoutput::RunLimits limits;
     limits.mirror = false;
     return fromProber(cmdoutput::RunTool(command(prober, file), limits).output);
+}
+
+Description describeWithFirstPackets(const QString &file, double seconds, resultcheck::Spans &first)
+{
+    first = {};
+    const QString prober = resultcheck::proberPath();
+    if (!mdlMavrell::Quotable(file) || prober.isEmpty() || !mdlMavrell::Quotable(prober))
+        return describe(file);
+    cmdoutput::RunLimits limits;
+    limits.mirror = false;
+    const QString output = cmdoutput::RunTool(commandWithFirstPackets(prober, file, seconds), limits).output;
+    first = resultcheck::readSpans(output);
+    return fromProber(output);
 }
 
 } // namespace sourcedescription

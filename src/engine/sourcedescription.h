@@ -5,6 +5,8 @@
 // reading gives the same facts. Without a prober, tool 3's description is read instead.
 #pragma once
 
+#include "engine/resultcheck.h"
+
 #include <QString>
 
 namespace sourcedescription {
@@ -18,11 +20,13 @@ struct Description {
 };
 
 // The prober's command: the format's name, length and start, and each stream's kind,
-// rates and side data, as JSON.
+// codec, size, rates and side data, in compact lines.
 QString command(const QString &prober, const QString &file);
+// The same with the packets of the first seconds, in the result check's entries.
+QString commandWithFirstPackets(const QString &prober, const QString &file, double seconds);
 
-// The prober's JSON read into the facts; an empty or unreadable answer gives none.
-Description fromProber(const QString &json);
+// The prober's answer read into the facts; an empty or unreadable answer gives none.
+Description fromProber(const QString &output);
 
 // Tool 3's description read into the same facts.
 Description fromTool3(const QString &text);
@@ -30,5 +34,9 @@ Description fromTool3(const QString &text);
 // The facts of file: one prober run, or tool 3's description where there is no prober.
 // Nothing runs for a path that cannot be quoted.
 Description describe(const QString &file);
+// The same run reading the packets of the first seconds too, for a job that measures a
+// late sound or a hidden start: one prober start gives both. first stays empty where
+// there is no prober.
+Description describeWithFirstPackets(const QString &file, double seconds, resultcheck::Spans &first);
 
 } // namespace sourcedescription

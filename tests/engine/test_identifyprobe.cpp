@@ -474,46 +474,45 @@ TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
 // quarter-turn matrix of the first video stream, a changing rate only in the MP4 family.
 TEST(SourceDescription, ProberAnswerReadAsToolThreeShowsIt)
 {
-    const auto json = [](const char *format, const char *streams) {
-        return QStringLiteral("{ \"streams\": [ %1 ], \"format\": { %2 } }").arg(QString::fromUtf8(streams), QString::fromUtf8(format));
+    // The prober's compact lines: the format's, then each stream's with its side data.
+    const auto answer = [](const QString &format, const QString &streams) { return streams + "\nformat|" + format + "\n"; };
+    const QString upright = "|side_data|side_data_type=Display Matrix|displaymatrix=\\n00000000:        65536           0           0\\n"
+                            "00000001:            0       65536           0\\n00000002:            0           0  1073741824\\n|rotation=0";
+    const QString quarter = "|side_data|side_data_type=Display Matrix|displaymatrix=\\n00000000:            0      -65536           0\\n"
+                            "00000001:        65536           0           0\\n00000002:            0           0  1073741824\\n|rotation=90";
+    const QString slanted = "|side_data|side_data_type=Display Matrix|displaymatrix=\\n00000000:        63302       16962           0\\n"
+                            "00000001:       -16962       63302           0\\n00000002:            0           0  1073741824\\n|rotation=-15";
+    const auto video = [](const char *base, const char *average, const QString &side = QString()) {
+        return QStringLiteral("stream|index=0|codec_name=h264|codec_type=video|r_frame_rate=%1|avg_frame_rate=%2").arg(base, average) + side;
     };
-    const char *upright = "\"displaymatrix\": \"\\n00000000:        65536           0           0\\n00000001:            0       65536           0\\n00000002:            0           0  1073741824\\n\"";
-    const char *quarter = "\"displaymatrix\": \"\\n00000000:            0      -65536           0\\n00000001:        65536           0           0\\n00000002:            0           0  1073741824\\n\"";
-    const char *slanted = "\"displaymatrix\": \"\\n00000000:        63302       16962           0\\n00000001:       -16962       63302           0\\n00000002:            0           0  1073741824\\n\"";
-    const QString v = QStringLiteral("{ \"codec_type\": \"video\", \"r_frame_rate\": \"%1\", \"avg_frame_rate\": \"%2\"%3 }");
-    const QString audio = QStringLiteral("{ \"codec_type\": \"audio\", \"r_frame_rate\": \"0/0\", \"avg_frame_rate\": \"0/0\" }");
-    const QString side = QStringLiteral(", \"side_data_list\": [ { \"side_data_type\": \"Display Matrix\", %1 } ]");
+    const QString audio = "stream|index=1|codec_name=aac|codec_type=audio|r_frame_rate=0/0|avg_frame_rate=0/0";
+    const QString mov = "format_name=mov,mp4,m4a,3gp,3g2,mj2|start_time=0.000000|duration=8.000000";
     struct Case {
         const char *name;
-        QString json;
+        QString output;
         float duration, start, fps;
         bool changing;
         int turn;
     } cases[] = {
-        {"ntsc asf", json("\"format_name\": \"asf\", \"start_time\": \"0.000000\", \"duration\": \"3.095000\"",
-                          (v.arg("30000/1001", "30000/1001", "") + ", " + audio).toUtf8()),
+        {"ntsc asf", answer("format_name=asf|start_time=0.000000|duration=3.095000", video("30000/1001", "30000/1001") + "\n" + audio),
          3.10f, 0, 29.97f, false, 0},
-        {"transport clock", json("\"format_name\": \"mpegts\", \"start_time\": \"1.440000\", \"duration\": \"8.408689\"",
-                                 v.arg("90000/1", "25/1", "").toUtf8()),
+        {"transport clock, programs first",
+         answer("format_name=mpegts|start_time=1.440000|duration=8.408689",
+                "program|" + video("25/1", "25/1") + "\n" + video("90000/1", "25/1")),
          8.41f, 1.44f, 90000, false, 0},
-        {"start before 0", json("\"format_name\": \"matroska,webm\", \"start_time\": \"-0.023000\", \"duration\": \"20.003000\"",
-                                v.arg("25/1", "25/1", "").toUtf8()),
+        {"start before 0", answer("format_name=matroska,webm|start_time=-0.023000|duration=20.003000", video("25/1", "25/1")),
          20.0f, 0, 25, false, 0},
-        {"changing mp4", json("\"format_name\": \"mov,mp4,m4a,3gp,3g2,mj2\", \"duration\": \"8.000000\"",
-                              v.arg("30/1", "45/2", side.arg(quarter)).toUtf8()),
-         8.0f, 0, 30, true, 270},
-        {"changing mkv", json("\"format_name\": \"matroska,webm\"", v.arg("30/1", "45/2", "").toUtf8()), 0, 0, 30, false, 0},
-        {"near rates", json("\"format_name\": \"mov,mp4,m4a,3gp,3g2,mj2\"", v.arg("30000/1001", "2997/100", side.arg(upright)).toUtf8()),
-         0, 0, 29.97f, false, 0},
-        {"slanted matrix", json("\"format_name\": \"mov,mp4,m4a,3gp,3g2,mj2\"", v.arg("25/1", "25/1", side.arg(slanted)).toUtf8()), 0, 0, 25, false, 0},
-        {"sound first, no rates", json("\"format_name\": \"mov,mp4,m4a,3gp,3g2,mj2\"", (audio + ", " + v.arg("0/0", "0/0", side.arg(quarter))).toUtf8()),
-         0, 0, 0, false, 270},
+        {"changing mp4", answer(mov, video("30/1", "45/2", quarter)), 8.0f, 0, 30, true, 270},
+        {"changing mkv", answer("format_name=matroska,webm", video("30/1", "45/2")), 0, 0, 30, false, 0},
+        {"near rates", answer(mov, video("30000/1001", "2997/100", upright)), 8.0f, 0, 29.97f, false, 0},
+        {"slanted matrix", answer(mov, video("25/1", "25/1", slanted)), 8.0f, 0, 25, false, 0},
+        {"sound first, no rates", answer(mov, audio + "\n" + video("0/0", "0/0", quarter)), 8.0f, 0, 0, false, 270},
         {"no answer", QString(), 0, 0, 0, false, 0},
-        {"not json", QStringLiteral("clip.mp4: Invalid data found when processing input"), 0, 0, 0, false, 0},
+        {"an error", QStringLiteral("clip.mp4: Invalid data found when processing input\n"), 0, 0, 0, false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const sourcedescription::Description d = sourcedescription::fromProber(c.json);
+        const sourcedescription::Description d = sourcedescription::fromProber(c.output);
         EXPECT_FLOAT_EQ(d.duration, c.duration);
         EXPECT_FLOAT_EQ(d.start, c.start);
         EXPECT_FLOAT_EQ(d.fps, c.fps);
@@ -522,9 +521,10 @@ TEST(SourceDescription, ProberAnswerReadAsToolThreeShowsIt)
     }
 }
 
-// Opening a source asks the prober once for its description and tool 3 not at all, and
-// the facts come out as tool 3's description gave them: the prober's reading of each
-// fixture against tool 3's, and the record's turn, changing rate and clock start.
+// Opening a source for a job that measures a late sound asks the prober once, for its
+// description and its first packets together, and tool 3 not at all, and the facts come out
+// as tool 3's description gave them: the prober's reading of each fixture against tool 3's,
+// and the record's turn, changing rate, late sound and clock start.
 // Stand-ins for tool 3 and the prober note every run.
 TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
 {
@@ -543,8 +543,8 @@ TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
-    for (const char *name : {"phone90.mp4", "phone270.mp4", "changingrate.mp4", "h264.mp4", "wide20.mkv", "wmv2997.wmv",
-                             "latesound.ts", "mpeg2.vob"}) {
+    for (const char *name : {"phone90.mp4", "phone270.mp4", "changingrate.mp4", "h264.mp4", "latesound.mp4", "wide20.mkv",
+                             "wmv2997.wmv", "latesound.ts", "mpeg2.vob"}) {
         SCOPED_TRACE(name);
         const QString file = testenv::fixture(name);
         QProcess tool3;
@@ -556,9 +556,13 @@ TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
         QFile::remove(tool3Log);
         QFile::remove(proberLog);
         testjob::source = {};
-        analyseSource(file, testjob::source, optionsForKind(AnalyseOptions(), findTargetKind(kind::Cut)));
+        analyseSource(file, testjob::source, optionsForKind(AnalyseOptions(), findTargetKind(kind::H264)));
         EXPECT_EQ(logged(tool3Log), QString());
-        EXPECT_EQ(logged(proberLog).count("stream_side_data"), 1) << logged(proberLog).toStdString();
+        // MPEG-2 sources read their length from all their packets in a run of its own.
+        const QString runs = logged(proberLog);
+        EXPECT_EQ(runs.count("stream_side_data"), 1) << runs.toStdString();
+        EXPECT_EQ(runs.count('\n'), name == QByteArray("latesound.ts") || name == QByteArray("mpeg2.vob") ? 2 : 1)
+            << runs.toStdString();
 
         const sourcedescription::Description after = sourcedescription::describe(file);
         EXPECT_FLOAT_EQ(after.duration, before.duration);
@@ -568,6 +572,9 @@ TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
         EXPECT_EQ(after.turn, before.turn);
         EXPECT_EQ(testjob::source.srcTurn, before.turn);
         EXPECT_EQ(testjob::source.srcVariableRate, QByteArray(name) == "changingrate.mp4");
+        if (QByteArray(name) == "latesound.mp4") {
+            EXPECT_NEAR(testjob::source.srcSoundLate, 1.3, 0.05);
+        }
         if (QByteArray(name) == "latesound.ts") {
             EXPECT_NEAR(testjob::source.srcStartTime, 1.44, 0.001);
         }
