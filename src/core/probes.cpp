@@ -106,15 +106,18 @@ int ParseTool3Turn(const QString &output)
             continue;
         }
         const auto m = rotation.match(line);
-        if (inSideData && m.hasMatch()) {
-            const double anticlockwise = m.captured(1).toDouble();
-            const double quarters = std::round(-anticlockwise / 90);
-            if (std::fabs(-anticlockwise - quarters * 90) > 1)
-                return 0;
-            return int((long(quarters) % 4 + 4) % 4) * 90;
-        }
+        if (inSideData && m.hasMatch())
+            return TurnOfAngle(m.captured(1).toDouble());
     }
     return 0;
+}
+
+int TurnOfAngle(double anticlockwise)
+{
+    const double quarters = std::round(-anticlockwise / 90);
+    if (std::fabs(-anticlockwise - quarters * 90) > 1)
+        return 0;
+    return int((long(quarters) % 4 + 4) % 4) * 90;
 }
 
 bool ContainerMayHoldTurn(const QString &demuxer)

@@ -36,6 +36,8 @@ void ParseTool3Info(const QString &output, float &duration, float &start, float 
 // ("displaymatrix: rotation of -90.00 degrees", counted anticlockwise) as degrees
 // clockwise, 0, 90, 180 or 270. 0 when it names none, or an angle that is no quarter turn.
 int ParseTool3Turn(const QString &output);
+// A display matrix's angle (degrees anticlockwise) as that turn: 0 when it is no quarter turn.
+int TurnOfAngle(double anticlockwise);
 // Whether a file tool 1 reads with this demuxer (lower case, as its identify run names
 // it) can hold a display matrix: every one but AVI, ASF, MPEG program, transport and
 // elementary streams and GIF. Tool 3 is asked for the turn of such files only.

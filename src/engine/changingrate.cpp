@@ -40,10 +40,12 @@ bool readFromTool3Info(const QString &output)
             return false;
         const double average = rateValue(m.captured(1));
         const double base = rateValue(m.captured(2));
-        return average > 0 && base > 0 && std::fabs(average - base) > 0.005 * base;
+        return average > 0 && base > 0 && ratesDiffer(average, base);
     }
     return false;
 }
+
+bool ratesDiffer(double average, double base) { return std::fabs(average - base) > 0.005 * base; }
 
 bool asks(const jobrecords::SourceInfo &source)
 {

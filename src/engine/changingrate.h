@@ -15,6 +15,8 @@ namespace changingrate {
 // ("Input #0, mov,mp4,...") and its first picture stream's average rate lies more than
 // 0.5 % from the rate its stamps are counted in ("22.50 fps, 30 tbr").
 bool readFromTool3Info(const QString &output);
+// Whether an average rate lies more than 0.5 % from the base rate (both as tool 3 shows them).
+bool ratesDiffer(double average, double base);
 
 // Whether tool 3 is to be asked about the source: the probe found it read by the general
 // reader ("lavfpref" or "lavf") with a picture.

@@ -12,6 +12,7 @@
 #include "core/userprompts.h"
 #include "engine/changingrate.h"
 #include "engine/resultcheck.h"
+#include "engine/sourcedescription.h"
 #include "engine/sourcecheck.h"
 
 #include <QFileInfo>
@@ -290,7 +291,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     QString out;
     QTemporaryDir md5Dir;
     QString md5 = md5Dir.isValid() ? md5Dir.filePath(QStringLiteral("frames.md5")) : QString();
-    mdlMavrell::Tool3Description described(file);
+    sourcedescription::Description described;
     if (mdlMavrell::Quotable(file)) {
         out = cmdoutput::GetCmdOutput(identifyCommand(tool1, file, md5));
         facts = parseIdentify(out);
@@ -310,12 +311,21 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             }
         }
 
+        // The general reader's start (ID_START_TIME) lies before 0 where an edit list hides
+        // part of the stored start: the packets tell how much of the picture. The first
+        // packets are read only where the job may move a late sound or the start may be hidden,
+        // in the run that describes the source unless the whole file's packets are read.
+        const bool mayHide = facts.hasPicture() && facts.hasStartKey && facts.idStartTime <= -hiddenStartMinimum;
+        const bool readsHead = facts.hasPicture() && (facts.hasSound() || mayHide) && (options.movesLateSound || mayHide)
+                               && !needsTool3Length(facts);
+        resultcheck::Spans head;
+        described = readsHead ? sourcedescription::describeWithFirstPackets(file, soundLateWindow, head)
+                              : sourcedescription::describe(file);
+
         resultcheck::Spans packets;  // the whole file's, where its length is read from them
         if (needsTool3Length(facts)) {
-            float d = 0, s = 0, f = 0;
-            mdlMavrell::ParseTool3Info(described.text(), d, s, f);
-            if (d > 0)
-                facts.srcLength = d;
+            if (described.duration > 0)
+                facts.srcLength = described.duration;
             // Program streams joined end to end (with cat) start their clock again: both
             // headers' lengths speak of one piece only. The packets hold them all.
             packets = packetSpans(file, facts.srcLength);
@@ -323,13 +333,9 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             if (held > 0)
                 facts.srcLength = held;
         }
-        // The general reader's start (ID_START_TIME) lies before 0 where an edit list hides
-        // part of the stored start: the packets tell how much of the picture. The first
-        // packets are read only where the job may move a late sound or the start may be hidden.
-        const bool mayHide = facts.hasPicture() && facts.hasStartKey && facts.idStartTime <= -hiddenStartMinimum;
         if (facts.hasPicture() && (facts.hasSound() || mayHide)
             && (packets.readable || options.movesLateSound || mayHide)) {
-            const resultcheck::Spans first = packets.readable ? packets : firstPackets(file);
+            const resultcheck::Spans first = packets.readable ? packets : readsHead ? head : firstPackets(file);
             facts.srcSoundLate = soundLate(first);
             facts.srcHiddenStart = hiddenStart(first);
         }
@@ -338,28 +344,23 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             result = gifResult(applyGifCount(facts, out, counted));
         }
         if (needsAsfFix(facts)) {
-            float d = 0, s = 0, f = 0, mciFps = 0;
-            mdlMavrell::ParseTool3Info(described.text(), d, s, f);
+            float mciFps = 0;
             if (options.checkAsfMci && !facts.srcVideoFormat.isEmpty()) {
                 float l = 0;
                 mdlMavrell::GetMciInfo(file, l, mciFps);
             }
-            applyAsfFix(facts, s, f, mciFps);
+            applyAsfFix(facts, described.start, described.fps, mciFps);
         }
         if (mayBeTurned(facts))
-            applyTurn(facts, mdlMavrell::ParseTool3Turn(described.text()));
-        {
-            float d = 0, start = 0, f = 0;
-            mdlMavrell::ParseTool3Info(described.text(), d, start, f);
-            applyClockStart(facts, start);
-        }
+            applyTurn(facts, described.turn);
+        applyClockStart(facts, described.start);
     } else {
         // A path that cannot be quoted is never handed to a tool: nothing is found.
         facts = parseIdentify(QString());
     }
     finishFacts(facts);
     into = facts;  // the record, without what the reader saw besides
-    into.srcVariableRate = changingrate::asks(into) && changingrate::readFromTool3Info(described.text());
+    into.srcVariableRate = changingrate::asks(into) && described.changingRate;
     into.srcSkippedFrames = options.encodesPicture && changingrate::probeSkipped(file, into);
     if (decodes)
         *decodes = md5.isEmpty() || sourcecheck::sourceDecodes(into, out, QFileInfo(md5).size() > 0);

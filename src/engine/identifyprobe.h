@@ -84,7 +84,7 @@ constexpr double soundLateWindow = 10;
 bool needsTool3Length(const SourceFacts &facts);
 
 // A phone's clip is stored as its sensor lies and shown turned, by the display matrix of
-// an MP4 or MOV file; tool 1 reads no matrix. Tool 3's description holds it (ParseTool3Turn) where the
+// an MP4 or MOV file; tool 1 reads no matrix. The source's description holds it (sourcedescription) where the
 // container can hold one: every source with a picture but AVI, ASF, MPEG program and
 // transport streams and GIF.
 bool mayBeTurned(const SourceFacts &facts);

@@ -1,6 +1,7 @@
 // The source probe: the reader of tool 1's identify output on tables of cases, and
 // analyseSource on every generated clip against what ffprobe says of it.
 #include "engine/identifyprobe.h"
+#include "engine/sourcedescription.h"
 #include "engine/testjob.h"
 
 #include "core/mdlmavrell.h"
@@ -460,5 +461,117 @@ TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
         EXPECT_EQ(text.contains("packet="), c.packetsRead) << text.toStdString();
         EXPECT_EQ(testjob::source.srcSkippedFrames, c.skipped);
         EXPECT_NEAR(testjob::source.srcSoundLate, c.soundLate, 0.05);
+    }
+}
+
+// The prober's description read as tool 3 shows the same facts: lengths to the hundredth
+// rounded half up, rates as tool 3 prints them, no start before 0, the turn only from a
+// quarter-turn matrix of the first video stream, a changing rate only in the MP4 family.
+TEST(SourceDescription, ProberAnswerReadAsToolThreeShowsIt)
+{
+    // The prober's compact lines: the format's, then each stream's with its side data.
+    const auto answer = [](const QString &format, const QString &streams) { return streams + "\nformat|" + format + "\n"; };
+    const QString upright = "|side_data|side_data_type=Display Matrix|displaymatrix=\\n00000000:        65536           0           0\\n"
+                            "00000001:            0       65536           0\\n00000002:            0           0  1073741824\\n|rotation=0";
+    const QString quarter = "|side_data|side_data_type=Display Matrix|displaymatrix=\\n00000000:            0      -65536           0\\n"
+                            "00000001:        65536           0           0\\n00000002:            0           0  1073741824\\n|rotation=90";
+    const QString slanted = "|side_data|side_data_type=Display Matrix|displaymatrix=\\n00000000:        63302       16962           0\\n"
+                            "00000001:       -16962       63302           0\\n00000002:            0           0  1073741824\\n|rotation=-15";
+    const auto video = [](const char *base, const char *average, const QString &side = QString()) {
+        return QStringLiteral("stream|index=0|codec_name=h264|codec_type=video|r_frame_rate=%1|avg_frame_rate=%2").arg(base, average) + side;
+    };
+    const QString audio = "stream|index=1|codec_name=aac|codec_type=audio|r_frame_rate=0/0|avg_frame_rate=0/0";
+    const QString mov = "format_name=mov,mp4,m4a,3gp,3g2,mj2|start_time=0.000000|duration=8.000000";
+    struct Case {
+        const char *name;
+        QString output;
+        float duration, start, fps;
+        bool changing;
+        int turn;
+    } cases[] = {
+        {"ntsc asf", answer("format_name=asf|start_time=0.000000|duration=3.095000", video("30000/1001", "30000/1001") + "\n" + audio),
+         3.10f, 0, 29.97f, false, 0},
+        {"transport clock, programs first",
+         answer("format_name=mpegts|start_time=1.440000|duration=8.408689",
+                "program|" + video("25/1", "25/1") + "\n" + video("90000/1", "25/1")),
+         8.41f, 1.44f, 90000, false, 0},
+        {"start before 0", answer("format_name=matroska,webm|start_time=-0.023000|duration=20.003000", video("25/1", "25/1")),
+         20.0f, 0, 25, false, 0},
+        {"changing mp4", answer(mov, video("30/1", "45/2", quarter)), 8.0f, 0, 30, true, 270},
+        {"changing mkv", answer("format_name=matroska,webm", video("30/1", "45/2")), 0, 0, 30, false, 0},
+        {"near rates", answer(mov, video("30000/1001", "2997/100", upright)), 8.0f, 0, 29.97f, false, 0},
+        {"slanted matrix", answer(mov, video("25/1", "25/1", slanted)), 8.0f, 0, 25, false, 0},
+        {"sound first, no rates", answer(mov, audio + "\n" + video("0/0", "0/0", quarter)), 8.0f, 0, 0, false, 270},
+        {"no answer", QString(), 0, 0, 0, false, 0},
+        {"an error", QStringLiteral("clip.mp4: Invalid data found when processing input\n"), 0, 0, 0, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const sourcedescription::Description d = sourcedescription::fromProber(c.output);
+        EXPECT_FLOAT_EQ(d.duration, c.duration);
+        EXPECT_FLOAT_EQ(d.start, c.start);
+        EXPECT_FLOAT_EQ(d.fps, c.fps);
+        EXPECT_EQ(d.changingRate, c.changing);
+        EXPECT_EQ(d.turn, c.turn);
+    }
+}
+
+// Opening a source for a job that measures a late sound asks the prober once, for its
+// description and its first packets together, and tool 3 not at all, and the facts come out
+// as tool 3's description gave them: the prober's reading of each fixture against tool 3's,
+// and the record's turn, changing rate, late sound and clock start.
+// Stand-ins for tool 3 and the prober note every run.
+TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
+{
+    testenv::ProgramDir programDir;
+    QTemporaryDir dir;
+    const QString tool3Log = dir.filePath("tool3.log"), proberLog = dir.filePath("prober.log");
+    programDir.fakeTool(3, "echo \"$*\" >> '" + tool3Log.toUtf8() + "'\nexec /usr/bin/ffmpeg \"$@\"\n");
+    QFile prober(QFileInfo(programDir.pluginPath(3)).absolutePath() + "/ffprobe");
+    ASSERT_TRUE(prober.open(QIODevice::WriteOnly));
+    prober.write("#!/bin/sh\necho \"$*\" >> '" + proberLog.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
+    prober.close();
+    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    programDir.activate();
+
+    const auto logged = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    for (const char *name : {"phone90.mp4", "phone270.mp4", "changingrate.mp4", "h264.mp4", "latesound.mp4", "wide20.mkv",
+                             "wmv2997.wmv", "latesound.ts", "mpeg2.vob"}) {
+        SCOPED_TRACE(name);
+        const QString file = testenv::fixture(name);
+        QProcess tool3;
+        tool3.setProcessChannelMode(QProcess::MergedChannels);
+        tool3.start("/usr/bin/ffmpeg", {"-hide_banner", "-i", file});
+        ASSERT_TRUE(tool3.waitForFinished(30000));
+        const sourcedescription::Description before = sourcedescription::fromTool3(QString::fromUtf8(tool3.readAll()));
+
+        QFile::remove(tool3Log);
+        QFile::remove(proberLog);
+        testjob::source = {};
+        analyseSource(file, testjob::source, optionsForKind(AnalyseOptions(), findTargetKind(kind::H264)));
+        EXPECT_EQ(logged(tool3Log), QString());
+        // MPEG-2 sources read their length from all their packets in a run of its own.
+        const QString runs = logged(proberLog);
+        EXPECT_EQ(runs.count("stream_side_data"), 1) << runs.toStdString();
+        EXPECT_EQ(runs.count('\n'), name == QByteArray("latesound.ts") || name == QByteArray("mpeg2.vob") ? 2 : 1)
+            << runs.toStdString();
+
+        const sourcedescription::Description after = sourcedescription::describe(file);
+        EXPECT_FLOAT_EQ(after.duration, before.duration);
+        EXPECT_FLOAT_EQ(after.start, before.start);
+        EXPECT_FLOAT_EQ(after.fps, before.fps);
+        EXPECT_EQ(after.changingRate, before.changingRate);
+        EXPECT_EQ(after.turn, before.turn);
+        EXPECT_EQ(testjob::source.srcTurn, before.turn);
+        EXPECT_EQ(testjob::source.srcVariableRate, QByteArray(name) == "changingrate.mp4");
+        if (QByteArray(name) == "latesound.mp4") {
+            EXPECT_NEAR(testjob::source.srcSoundLate, 1.3, 0.05);
+        }
+        if (QByteArray(name) == "latesound.ts") {
+            EXPECT_NEAR(testjob::source.srcStartTime, 1.44, 0.001);
+        }
     }
 }

@@ -1,0 +1,173 @@
+#include "engine/sourcedescription.h"
+
+#include "core/cmdoutput.h"
+#include "core/probes.h"
+#include "core/toolpaths.h"
+#include "engine/changingrate.h"
+#include "engine/resultcheck.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+namespace sourcedescription {
+
+namespace {
+
+// "num/den" as a number; 0 when either part is 0 (the prober's "0/0": no rate given).
+double rational(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 2)
+        return 0;
+    const double num = parts[0].toDouble();
+    const double den = parts[1].toDouble();
+    return num != 0 && den != 0 ? num / den : 0;
+}
+
+// A rate as tool 3 shows it, read back: to the hundredth ("29.97"), whole from 1 up
+// when it is whole ("25"), in thousands from 1000 up ("90k"), to four places below 0.005.
+double shownRate(double rate)
+{
+    const long hundredths = std::lrint(float(rate * 100));
+    if (hundredths == 0)
+        return QString::asprintf("%1.4f", rate).toDouble();
+    if (hundredths % 100)
+        return QString::asprintf("%3.2f", rate).toDouble();
+    if (hundredths % (100 * 1000))
+        return QString::asprintf("%1.0f", rate).toDouble();
+    return QString::asprintf("%1.0f", rate / 1000).toDouble() * 1000;
+}
+
+// The anticlockwise angle of a display matrix written as the prober writes it (three
+// rows of three numbers, each row after its offset), computed as tool 3 computes the one
+// it shows; NaN when the text holds no such matrix or the matrix has no angle.
+double matrixAngle(const QString &text)
+{
+    QList<double> m;
+    static const QRegularExpression offset(QStringLiteral("^[0-9a-fA-F]+:"));
+    for (const QString &row : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString values = QString(row).remove(offset);
+        for (const QString &v : values.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            m << v.toDouble() / 65536.0;
+    }
+    if (m.size() != 9)
+        return std::nan("");
+    const double scale0 = std::hypot(m[0], m[3]);
+    const double scale1 = std::hypot(m[1], m[4]);
+    if (scale0 == 0 || scale1 == 0)
+        return std::nan("");
+    return -std::atan2(m[1] / scale1, m[0] / scale0) * 180 / M_PI;
+}
+
+} // namespace
+
+namespace {
+
+const QString describedEntries = QStringLiteral(
+    "format=format_name,duration,start_time:stream=index,codec_type,codec_name,width,height,sample_aspect_ratio,"
+    "r_frame_rate,avg_frame_rate:stream_side_data");
+
+// The value of key in one compact line ("stream|index=0|codec_type=video|..."): its first
+// field of that name, "" when the line has none.
+QString fieldOf(const QString &line, const QString &key)
+{
+    for (const QString &field : line.split(QLatin1Char('|'))) {
+        if (field.startsWith(key) && field.size() > key.size() && field.at(key.size()) == QLatin1Char('='))
+            return field.mid(key.size() + 1);
+    }
+    return {};
+}
+
+} // namespace
+
+QString command(const QString &prober, const QString &file)
+{
+    return mdlMavrell::Quoted(prober) + QStringLiteral(" -v error -show_entries ") + describedEntries
+           + QStringLiteral(" -of compact ") + mdlMavrell::Quoted(file);
+}
+
+QString commandWithFirstPackets(const QString &prober, const QString &file, double seconds)
+{
+    // The packets' entries are the result check's, so that its reader reads them.
+    return mdlMavrell::Quoted(prober) + QStringLiteral(" -v error -show_entries ") + describedEntries
+           + QStringLiteral(":packet=stream_index,pts_time,dts_time,duration_time,pos -of compact -read_intervals %+")
+           + QString::number(std::ceil(seconds)) + QLatin1Char(' ') + mdlMavrell::Quoted(file);
+}
+
+Description fromProber(const QString &output)
+{
+    Description d;
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    bool movFamily = false;
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("format|")))
+            continue;
+        movFamily = fieldOf(line, QStringLiteral("format_name")).section(QLatin1Char(','), 0, 0) == QLatin1String("mov");
+        // Tool 3 shows the length to the hundredth, rounded half up, and no start before 0.
+        bool ok = false;
+        const double length = fieldOf(line, QStringLiteral("duration")).toDouble(&ok);
+        if (ok && length > 0)
+            d.duration = float(std::floor((std::llround(length * 1e6) + 5000) / 10000) / 100.0);
+        const double start = fieldOf(line, QStringLiteral("start_time")).toDouble(&ok);
+        if (ok && start > 0)
+            d.start = float(start);
+        break;
+    }
+    for (const QString &line : lines) {
+        // A transport stream's programs list their streams again ("program|stream|...").
+        if (!line.startsWith(QLatin1String("stream|")) || fieldOf(line, QStringLiteral("codec_type")) != QLatin1String("video"))
+            continue;
+        const double base = rational(fieldOf(line, QStringLiteral("r_frame_rate")));
+        const double average = rational(fieldOf(line, QStringLiteral("avg_frame_rate")));
+        const double shownBase = base > 0 ? shownRate(base) : 0;
+        if (shownBase > 0)
+            d.fps = float(shownBase);
+        d.changingRate = movFamily && base > 0 && average > 0 && changingrate::ratesDiffer(shownRate(average), shownBase);
+        const QString matrix = fieldOf(line, QStringLiteral("displaymatrix"));
+        if (!matrix.isEmpty()) {
+            // Shown to the hundredth of a degree, as tool 3 shows it.
+            const double angle = matrixAngle(QString(matrix).replace(QLatin1String("\\n"), QLatin1String("\n")));
+            if (!std::isnan(angle))
+                d.turn = mdlMavrell::TurnOfAngle(QString::asprintf("%.2f", angle).toDouble());
+        }
+        break;  // only the first video stream counts
+    }
+    return d;
+}
+
+Description fromTool3(const QString &text)
+{
+    Description d;
+    mdlMavrell::ParseTool3Info(text, d.duration, d.start, d.fps);
+    d.changingRate = changingrate::readFromTool3Info(text);
+    d.turn = mdlMavrell::ParseTool3Turn(text);
+    return d;
+}
+
+Description describe(const QString &file)
+{
+    if (!mdlMavrell::Quotable(file))
+        return {};
+    const QString prober = resultcheck::proberPath();
+    if (prober.isEmpty() || !mdlMavrell::Quotable(prober))
+        return fromTool3(mdlMavrell::Tool3Description(file).text());
+    cmdoutput::RunLimits limits;
+    limits.mirror = false;
+    return fromProber(cmdoutput::RunTool(command(prober, file), limits).output);
+}
+
+Description describeWithFirstPackets(const QString &file, double seconds, resultcheck::Spans &first)
+{
+    first = {};
+    const QString prober = resultcheck::proberPath();
+    if (!mdlMavrell::Quotable(file) || prober.isEmpty() || !mdlMavrell::Quotable(prober))
+        return describe(file);
+    cmdoutput::RunLimits limits;
+    limits.mirror = false;
+    const QString output = cmdoutput::RunTool(commandWithFirstPackets(prober, file, seconds), limits).output;
+    first = resultcheck::readSpans(output);
+    return fromProber(output);
+}
+
+} // namespace sourcedescription

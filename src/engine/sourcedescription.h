@@ -1,0 +1,42 @@
+// What the source probe reads of a file besides tool 1's identify run: its length and
+// start, the frame rates of its first video stream, whether that rate changes, and the
+// turn its display matrix asks for. One prober run gives them all; the values are those
+// tool 3's description ("tool3 -i") shows, rounded as it rounds them, so that either
+// reading gives the same facts. Without a prober, tool 3's description is read instead.
+#pragma once
+
+#include "engine/resultcheck.h"
+
+#include <QString>
+
+namespace sourcedescription {
+
+struct Description {
+    float duration = 0;        // seconds, to the hundredth, as tool 3 shows the length
+    float start = 0;           // seconds (0 for a start before 0)
+    float fps = 0;             // the base rate ("tbr"), 0 when none is given
+    bool changingRate = false; // an MP4/MOV whose average rate is not its base rate
+    int turn = 0;              // degrees clockwise: 0, 90, 180 or 270
+};
+
+// The prober's command: the format's name, length and start, and each stream's kind,
+// codec, size, rates and side data, in compact lines.
+QString command(const QString &prober, const QString &file);
+// The same with the packets of the first seconds, in the result check's entries.
+QString commandWithFirstPackets(const QString &prober, const QString &file, double seconds);
+
+// The prober's answer read into the facts; an empty or unreadable answer gives none.
+Description fromProber(const QString &output);
+
+// Tool 3's description read into the same facts.
+Description fromTool3(const QString &text);
+
+// The facts of file: one prober run, or tool 3's description where there is no prober.
+// Nothing runs for a path that cannot be quoted.
+Description describe(const QString &file);
+// The same run reading the packets of the first seconds too, for a job that measures a
+// late sound or a hidden start: one prober start gives both. first stays empty where
+// there is no prober.
+Description describeWithFirstPackets(const QString &file, double seconds, resultcheck::Spans &first);
+
+} // namespace sourcedescription
