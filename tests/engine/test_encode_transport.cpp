@@ -17,8 +17,10 @@ namespace {
 
 struct Target {
     const char *format, *ext;
-    // How far the picture of this target lies behind its file's clock from any source (a
-    // WMV8 of a plain MP4 shows each picture 0.1-0.15 s after its time).
+    // How far the picture of this target lies behind its file's clock: the encoder shows
+    // an H.264 source with B-frames two frames of the target late (0.1 s at 20 fps), which
+    // only the AVI targets' sync correction catches up (docs/decisions.md, "Why a WMV
+    // result's picture comes late").
     double pictureLate = 0;
 };
 const Target targets[] = {{"DivX", "avi"}, {"VCD", "dat"}, {"WMV8", "wmv", 0.125}};
