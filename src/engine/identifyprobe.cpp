@@ -151,10 +151,19 @@ bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general)
     return own.srcWidth * own.srcHeight == 0 || !mpegPicture(own);
 }
 
+namespace {
+
+// A transport stream, read by the own reader or the general one.
+bool transportStream(const SourceFacts &facts)
+{
+    return facts.srcDemuxer == QLatin1String("mpegts") || facts.srcDemuxer == QLatin1String("lavf");
+}
+
+} // namespace
+
 void applyClockStart(SourceFacts &facts, float tool3Start)
 {
-    const bool transport = facts.srcDemuxer == QLatin1String("mpegts") || facts.srcDemuxer == QLatin1String("lavf");
-    if (!transport)
+    if (!transportStream(facts))
         return;
     if (tool3Start > 0)
         facts.srcStartTime = tool3Start;
@@ -318,9 +327,15 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
         const bool mayHide = facts.hasPicture() && facts.hasStartKey && facts.idStartTime <= -hiddenStartMinimum;
         const bool readsHead = facts.hasPicture() && (facts.hasSound() || mayHide) && (options.movesLateSound || mayHide)
                                && !needsTool3Length(facts);
+        // The description is asked for only where one of its facts is used: a length, an
+        // ASF start, a turn, a changing rate, a transport stream's clock.
+        const bool describes = readsHead || needsTool3Length(facts) || needsAsfFix(facts) || mayBeTurned(facts)
+                               || changingrate::asks(facts) || transportStream(facts);
         resultcheck::Spans head;
-        described = readsHead ? sourcedescription::describeWithFirstPackets(file, soundLateWindow, head)
-                              : sourcedescription::describe(file);
+        if (readsHead)
+            described = sourcedescription::describeWithFirstPackets(file, soundLateWindow, head);
+        else if (describes)
+            described = sourcedescription::describe(file);
 
         resultcheck::Spans packets;  // the whole file's, where its length is read from them
         if (needsTool3Length(facts)) {

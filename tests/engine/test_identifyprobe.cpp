@@ -443,12 +443,13 @@ TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
         bool packetsRead;
         bool skipped;
         float soundLate;
+        int proberRuns;  // an AVI is described by nothing the job uses: no run for it
     } cases[] = {
-        {kind::H264, "skipped.avi", true, true, 0},
-        {kind::Cut, "skipped.avi", false, false, 0},
-        {kind::H264, "latesound.mp4", true, false, 1.3f},
-        {kind::Cut, "latesound.mp4", false, false, 0},
-        {kind::Repair, "mpeg4.avi", false, false, 0},
+        {kind::H264, "skipped.avi", true, true, 0, 1},
+        {kind::Cut, "skipped.avi", false, false, 0, 0},
+        {kind::H264, "latesound.mp4", true, false, 1.3f, 1},
+        {kind::Cut, "latesound.mp4", false, false, 0, 1},
+        {kind::Repair, "mpeg4.avi", false, false, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind.toStdString() + " from " + c.fixture);
@@ -459,6 +460,7 @@ TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
         const QString text = runs.open(QIODevice::ReadOnly) ? QString::fromUtf8(runs.readAll()) : QString();
         EXPECT_FALSE(text.contains("-count_packets")) << text.toStdString();
         EXPECT_EQ(text.contains("packet="), c.packetsRead) << text.toStdString();
+        EXPECT_EQ(text.count(QLatin1Char('\n')), c.proberRuns) << text.toStdString();
         EXPECT_EQ(testjob::source.srcSkippedFrames, c.skipped);
         EXPECT_NEAR(testjob::source.srcSoundLate, c.soundLate, 0.05);
     }
