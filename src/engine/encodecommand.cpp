@@ -349,11 +349,9 @@ const QString twoChannelsAtLevel =
 // never cuts a picture short.
 QString frameLimit(const QString &range)
 {
-    static const QRegularExpression endpos(QStringLiteral(" -endpos (\\S+)"));
-    const auto m = endpos.match(range);
-    if (!m.hasMatch())
+    if (!range.contains(QLatin1String(" -endpos ")))
         return {};
-    const double seconds = ParseTime(m.captured(1));
+    const double seconds = endposSeconds(range);
     return QStringLiteral(" -frames ") + numbertext::integer(static_cast<long long>(std::ceil((seconds + 1) * 1000)));
 }
 
@@ -669,10 +667,8 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     case SourceCopy::ConstantRate: {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
         static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
-        static const QRegularExpression cut(QStringLiteral(" -ss (\\S+) -endpos (\\S+)"));
         const auto rate = ofps.match(body);
-        const auto m = cut.match(range);
-        const double upTo = m.hasMatch() ? double(ParseTime(m.captured(1))) + double(ParseTime(m.captured(2))) : 0;
+        const double upTo = d.seeks && endposSeconds(range) > 0 ? seekSeconds(range) + endposSeconds(range) : 0;
         first = changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy, rate.hasMatch() ? rate.captured(1) : p.fps,
                                                 upTo);
         break;
@@ -708,10 +704,8 @@ QString keptPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::Jo
 QString lateSoundCutProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j, const QString &range)
 {
     const engine::TargetKind *kind = engine::targetKindOf(j);
-    static const QRegularExpression seekRe(QStringLiteral(" -ss (\\S+)"));
-    const auto seek = seekRe.match(range);
     if (!kind || !kind->copiesPicture || s.srcDemuxer != QLatin1String("avi") || !soundStartsLate(s)
-        || !seek.hasMatch() || ParseTime(seek.captured(1)) < 0.05f || j.audioOpts.contains(QLatin1String("-nosound")))
+        || seekSeconds(range) < 0.05 || j.audioOpts.contains(QLatin1String("-nosound")))
         return {};
     QString text = lng[txt::LateSoundCannotBeCut];
     text.replace(QStringLiteral("aaa"), numbertext::fixed(s.srcSoundLate, 1));
