@@ -191,13 +191,9 @@ void SpansReader::line(QStringView raw)
         if (!reached_.count(index) && reached_.size() >= orderedStreams)
             return;
         pending_.push_back({pos, t, seq_++, index});
-        const auto later = [](const Packet &a, const Packet &b) { return a.pos > b.pos || (a.pos == b.pos && a.seq > b.seq); };
-        std::push_heap(pending_.begin(), pending_.end(), later);
-        if (qsizetype(pending_.size()) > fileOrderWindow) {
-            std::pop_heap(pending_.begin(), pending_.end(), later);
-            putInOrder(pending_.back());
-            pending_.pop_back();
-        }
+        std::push_heap(pending_.begin(), pending_.end(), laterInFile);
+        if (qsizetype(pending_.size()) > fileOrderWindow)
+            putEarliestInOrder();
         reached_.try_emplace(index);
     } else if (line.startsWith(QLatin1String("stream|"))) {
         r_.readable = true;
@@ -250,14 +246,17 @@ void SpansReader::putInOrder(const Packet &p)
     alone.seen = true;
 }
 
+void SpansReader::putEarliestInOrder()
+{
+    std::pop_heap(pending_.begin(), pending_.end(), laterInFile);
+    putInOrder(pending_.back());
+    pending_.pop_back();
+}
+
 Spans SpansReader::finish()
 {
-    const auto later = [](const Packet &a, const Packet &b) { return a.pos > b.pos || (a.pos == b.pos && a.seq > b.seq); };
-    while (!pending_.empty()) {
-        std::pop_heap(pending_.begin(), pending_.end(), later);
-        putInOrder(pending_.back());
-        pending_.pop_back();
-    }
+    while (!pending_.empty())
+        putEarliestInOrder();
     Spans r = r_;
     bool pictureKnown = false, soundKnown = false;
     const int video = videoIndex_.toInt(&pictureKnown);

@@ -89,6 +89,13 @@ private:
         Reached low, high;  // the stream of the lower index, of the higher
         double worst = 0;
     };
+    // The heap's order: the packet earliest in the file (then the earliest to arrive) on top.
+    static bool laterInFile(const Packet &a, const Packet &b)
+    {
+        return a.pos > b.pos || (a.pos == b.pos && a.seq > b.seq);
+    }
+    // Takes the packet earliest in the file off the heap and puts it in order.
+    void putEarliestInOrder();
     void putInOrder(const Packet &p);
     Spans r_;
     QString videoIndex_, audioIndex_;
