@@ -335,23 +335,18 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     auto buildCommand = [&] {
         built = encodecommand::build(s, j, job.prep, job.range, job.inputs);
         // A picture that cannot be kept as players show it (upright, without the start an
-        // edit list hides) is refused before any question about it.
-        QString turned = built.command.isEmpty() ? QString() : encodecommand::turnedPictureProblem(s, j);
-        if (turned.isEmpty() && !built.command.isEmpty())
-            turned = encodecommand::hiddenStartProblem(s, j);
-        if (!turned.isEmpty()) {
-            prompts::FileMsgBox(turned, job.inputs.src);
-            built.command.clear();
-        }
-        const QString lateSound = built.command.isEmpty() ? QString() : encodecommand::lateSoundCutProblem(s, j, job.range);
-        if (!lateSound.isEmpty()) {
-            prompts::FileMsgBox(lateSound, job.inputs.src);
-            built.command.clear();
-        }
-        const QString rateChanges = built.command.isEmpty() ? QString() : encodecommand::changingRatePictureProblem(s, j);
-        if (!rateChanges.isEmpty()) {
-            prompts::FileMsgBox(rateChanges, job.inputs.src);
-            built.command.clear();
+        // edit list hides, with its sound's late start after a cut, at its changing rate) is
+        // refused before any question about it: the first reason found is told.
+        if (!built.command.isEmpty()) {
+            for (const QString &problem :
+                 {encodecommand::turnedPictureProblem(s, j), encodecommand::hiddenStartProblem(s, j),
+                  encodecommand::lateSoundCutProblem(s, j, job.range), encodecommand::changingRatePictureProblem(s, j)}) {
+                if (!problem.isEmpty()) {
+                    prompts::FileMsgBox(problem, job.inputs.src);
+                    built.command.clear();
+                    break;
+                }
+            }
         }
         if (!built.command.isEmpty() && !built.expectedDemuxer.isEmpty()
             && !encodecommand::confirmRealFormat(s, j, built.expectedDemuxer))
