@@ -151,15 +151,10 @@ bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general)
     return own.srcWidth * own.srcHeight == 0 || !mpegPicture(own);
 }
 
-namespace {
-
-// A transport stream, read by the own reader or the general one.
-bool transportStream(const SourceFacts &facts)
+bool transportStream(const jobrecords::SourceInfo &source)
 {
-    return facts.srcDemuxer == QLatin1String("mpegts") || facts.srcDemuxer == QLatin1String("lavf");
+    return source.srcDemuxer == QLatin1String("mpegts") || source.srcDemuxer == QLatin1String("lavf");
 }
-
-} // namespace
 
 void applyClockStart(SourceFacts &facts, float tool3Start)
 {

@@ -61,6 +61,9 @@ bool needsAsfFix(const SourceFacts &facts);
 // every picture at its own time, so such a stream is always read by it.
 bool needsGeneralReader(const SourceFacts &facts);
 bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general);
+// A transport stream, as the probe names its reader ("mpegts" its own, "lavf" the general
+// one, which reads only transport streams here).
+bool transportStream(const jobrecords::SourceInfo &source);
 // Where a transport stream's clock starts (a camcorder's or a recording's starts at 1.4 s
 // or later): the tools speak of times on that clock, the preview and the marks count from
 // the file's start. tool3Start: tool 3's "start:" (0 = none), else ID_START_TIME (two

@@ -89,8 +89,7 @@ QList<KeyFrame> readKeyFrames(const QString &packetLines)
 // See docs/decisions.md, "Cuts of transport streams start at a key frame's packet".
 bool useTransportKeyFrames(const jobrecords::SourceInfo &s, const QString &src, AlignmentHooks &hooks)
 {
-    const bool transport = s.srcDemuxer == QLatin1String("lavf") || s.srcDemuxer == QLatin1String("mpegts");
-    if (!transport || !s.hasPicture() || !Quotable(src))
+    if (!engine::transportStream(s) || !s.hasPicture() || !Quotable(src))
         return false;
     const QString prober = resultcheck::proberPath();
     if (prober.isEmpty())
