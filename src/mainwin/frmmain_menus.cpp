@@ -148,13 +148,26 @@ void FrmMain::buildMenus()
     connectCommands();
 }
 
+namespace {
+
+// Where a button's menu opens: at the pointer, when a click on the button opened it; under
+// the button, when the keyboard pressed it with the pointer elsewhere.
+QPoint menuPlace(const QWidget *button)
+{
+    const QPoint pointer = QCursor::pos();
+    return button->rect().contains(button->mapFromGlobal(pointer)) ? pointer
+                                                                    : button->mapToGlobal(QPoint(0, button->height()));
+}
+
+} // namespace
+
 void FrmMain::cmdInput_Click()
 {
     if (busyGuard() || !cmdEncode[1]->isHidden())
         return;
     QString src = lblInput->text();
     mnuToPlay[1]->setEnabled(fileObject().FileExists(src));
-    mnuSrcType->popup(QCursor::pos());
+    mnuSrcType->popup(menuPlace(cmdInput));
 }
 
 void FrmMain::cmdOutput_Click()
@@ -164,7 +177,7 @@ void FrmMain::cmdOutput_Click()
     closePlayerWindow();
     QString dst = lblOutput->text();
     mnuToPlay2->setEnabled(fileObject().FileExists(dst));
-    mnuTarget->popup(QCursor::pos());
+    mnuTarget->popup(menuPlace(cmdOutput));
 }
 
 void FrmMain::mnuTargetDefDir_Click(int index)

@@ -207,3 +207,23 @@ TEST_F(MainWindowKeyboard, EnterOnCancelCancelsAndSpaceOnOkAccepts)
         EXPECT_EQ(dlg.txtExpand[0]->text(), c.toOk ? QStringLiteral("4") : border);
     }
 }
+
+// The Source button pressed with Enter while the pointer lies elsewhere opens its menu under
+// the button, not at the pointer far away; a click opens it at the pointer as before.
+TEST_F(MainWindowKeyboard, TheSourceMenuOpensAtTheButtonTheKeyboardPressed)
+{
+    start();
+    ASSERT_TRUE(hasTheKeyboard(*w));
+    w->cmdInput->setFocus(Qt::TabFocusReason);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(testenv::runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(screen.right() - 5),
+                                                                 QString::number(screen.bottom() - 5)}));
+    pressKey("Return");
+    QWidget *menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = QApplication::activePopupWidget()) && menu->isVisible(); }, 3000));
+    const QPoint under = w->cmdInput->mapToGlobal(QPoint(0, w->cmdInput->height()));
+    EXPECT_LT((menu->geometry().topLeft() - under).manhattanLength(), 40)
+        << menu->geometry().x() << "," << menu->geometry().y() << " against " << under.x() << "," << under.y();
+    pressKey("Escape");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 3000));
+}
