@@ -49,21 +49,29 @@ TEST(OptionsDragUnderAWindowManager, DragsFromThePreviewFrameAndALabelFollowTheP
         dlg.move(300, 80);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.pos() == QPoint(300, 80); }, 3000))
             << dlg.pos().x() << "," << dlg.pos().y();
+        // Qt takes the new place at once; the press must wait until the X server has the
+        // window there too, or it lands on whatever was under the pointer before.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return testenv::innerCorner(dlg.winId()) == dlg.geometry().topLeft(); }, 3000));
         const QPoint start = dlg.pos();
+        const QPoint startInner = dlg.geometry().topLeft();
         const QPoint grip = g.widget->mapToGlobal(g.at);
         ASSERT_TRUE(pointerTo(grip));
         ASSERT_TRUE(runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")}));
         ASSERT_TRUE(pointerTo(grip + QPoint(8, 4)));
         ASSERT_TRUE(pointerTo(grip + QPoint(20, 10)));
         ASSERT_TRUE(pointerTo(grip + QPoint(40, 25)));
-        ASSERT_TRUE(runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}));
         // The dialog went with the pointer: from the press (followed by the dialog itself),
-        // or from the first move (the window manager's move starts there).
-        auto withThePointer = [&] {
-            const QPoint moved = dlg.pos() - start;
+        // or from the first move (the window manager's move starts there). The button stays
+        // down until the window is there on the X server, as a hand keeps it down until the
+        // window is where it wanted: the window manager takes the move a moment after it is
+        // asked, and tells the dialog its new place only once the button is up.
+        auto followed = [](const QPoint &moved) {
             return moved.x() >= 32 - 2 && moved.x() <= 40 + 2 && moved.y() >= 21 - 2 && moved.y() <= 25 + 2;
         };
-        EXPECT_TRUE(QTest::qWaitFor(withThePointer, 3000)) << dlg.pos().x() << "," << dlg.pos().y();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return followed(testenv::innerCorner(dlg.winId()).value_or(startInner) - startInner); }, 3000));
+        ASSERT_TRUE(runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return followed(dlg.pos() - start); }, 3000)) << dlg.pos().x() << "," << dlg.pos().y();
         EXPECT_TRUE(screen.contains(dlg.frameGeometry()));
         // The button is up: the pointer alone moves nothing.
         const QPoint after = dlg.pos();
