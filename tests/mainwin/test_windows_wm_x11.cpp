@@ -302,8 +302,9 @@ TEST_F(WindowsUnderAWindowManager, WhatTheMainWindowAsksStacksAboveAPlayerKeptOn
             if (!box->isVisible())
                 return;
             if (!keySent) {
+                // Placed by the window manager, and given the keyboard the key goes to.
                 onTop = above(*box, player) && above(*box, main);
-                if (!onTop && seen.elapsed() < 3000)
+                if (!(onTop && box->isActiveWindow()) && seen.elapsed() < 5000)
                     return;
                 if (a.key) {
                     keySent = runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(a.key)});
