@@ -4,6 +4,7 @@
 
 #include "core/mdlmavrell.h"
 #include "core/userprompts.h"
+#include "coregui/desktop.h"
 #include "mainwin/frmabout.h"
 #include "mainwin/frmdevcmd.h"
 #include "mainwin/frmdonation.h"
@@ -38,6 +39,7 @@ void FrmMain::mnuAbout_Click()
 {
     stopPlayerBeforeClosing();
     QPointer<FrmAbout> box(&frmAbout(this));
+    stackAboveOwnWindows(box);
     box->exec();
     unloadFrmAbout();
 }
@@ -51,6 +53,7 @@ void FrmMain::mnuMoney_Click()
 void FrmMain::showDonation(QWidget *owner)
 {
     QPointer<FrmMoney> box(&frmMoney(owner ? owner : this));
+    stackAboveOwnWindows(box);
     box->exec();
     unloadFrmMoney();
 }

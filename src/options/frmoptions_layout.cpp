@@ -223,6 +223,11 @@ void FrmOptions::buildControls()
         "QComboBox { color: #FFFFFF; background: #400000; border: none; padding: 1px 4px;"
         "  selection-background-color: #E08A3C; }"
         "QComboBox:disabled { color: #A08A8E; background: #2A1416; }"
+        // A drop-down list shows the keyboard by the colour of its edge, which the list
+        // always has, so that nothing inside moves when it gets the focus.
+        "QComboBox:!editable { border: 1px solid #400000; padding: 0px 3px; }"
+        "QComboBox:!editable:disabled { border-color: #2A1416; }"
+        "QComboBox:!editable:focus { border-color: #E08A3C; }"
         "QRadioButton::indicator { width: 10px; height: 10px; border: 1px solid #D8B8BE; border-radius: 6px;"
         "  background: #400000; }"
         "QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,"

@@ -21,9 +21,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QtGui/qguiapplication_platform.h>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -241,9 +243,9 @@ TEST_F(WindowsUnderAWindowManager, AClickOnTheMainWindowLeavesItWhereItIsWhenThe
 }
 
 // With "Always on top" saved, the player window stays above the others; the file dialog
-// of the main window's "Play a new file" and a box it shows open above the player all
-// the same, where they can be seen and answered. The real Qt dialogs, as the program
-// shows them.
+// of the main window's "Play a new file", a box it shows and the about and donation
+// boxes open above the player all the same, modal, where they can be seen and answered.
+// The real Qt dialogs, as the program shows them.
 TEST_F(WindowsUnderAWindowManager, WhatTheMainWindowAsksStacksAboveAPlayerKeptOnTop)
 {
     {
@@ -262,28 +264,69 @@ TEST_F(WindowsUnderAWindowManager, WhatTheMainWindowAsksStacksAboveAPlayerKeptOn
 
     prompts::install(nullptr);
     prompts::useQtDialogs();
-    const std::function<void()> asks[] = {
-        [&main] { main.mnuToPlay_Click(0); },
-        [&main] { prompts::MsgBox(QStringLiteral("A question"), prompts::Buttons::YesNo, prompts::Icon::Question, QString(), &main); },
+    // What the user does; a box of the program's own is closed with a key, the others
+    // are rejected once looked at.
+    struct Ask {
+        const char *what;
+        std::function<void()> ask;
+        const char *key;
     };
-    for (const auto &ask : asks) {
-        bool shown = false, onTop = false;
-        QTimer::singleShot(0, qApp, [&] {
-            QWidget *box = nullptr;
-            shown = QTest::qWaitFor(
-                [&] {
-                    box = QApplication::activeModalWidget();
-                    return box && box->isVisible() && stacking().contains(box->winId());
-                },
-                5000);
-            if (!shown)
+    const Ask asks[] = {
+        {"play a new file", [&main] { main.mnuToPlay_Click(0); }, nullptr},
+        {"message box",
+         [&main] {
+             prompts::MsgBox(QStringLiteral("A question"), prompts::Buttons::YesNo, prompts::Icon::Question, QString(), &main);
+         },
+         nullptr},
+        {"about box", [&main] { main.mnuAbout_Click(); }, "Escape"},
+        {"donation box", [&main] { main.mnuMoney_Click(); }, "Return"},
+    };
+    for (const Ask &a : asks) {
+        SCOPED_TRACE(a.what);
+        // The box is looked for on every round of the event loop until it shows: the
+        // main window may run the loop for its own work before the box is made.
+        QPointer<QWidget> box;
+        bool modal = false, onTop = false, keySent = false, forced = false;
+        QElapsedTimer seen, keyAt;
+        QTimer look;
+        look.setInterval(50);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget *shown = QApplication::activeModalWidget();
+            if (!box) {
+                if (!shown || !shown->isVisible())
+                    return;
+                box = shown;
+                modal = box->isModal();
+                seen.start();
+            }
+            if (!box->isVisible())
                 return;
-            onTop = QTest::qWaitFor([&] { return above(*box, player); }, 3000);
-            static_cast<QDialog *>(box)->reject();
+            if (!keySent) {
+                // Placed by the window manager, and given the keyboard the key goes to.
+                onTop = above(*box, player) && above(*box, main);
+                if (!(onTop && box->isActiveWindow()) && seen.elapsed() < 5000)
+                    return;
+                if (a.key) {
+                    keySent = runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(a.key)});
+                    keyAt.start();
+                    return;
+                }
+            } else if (keyAt.elapsed() < 3000) {
+                return;
+            }
+            // Not closed by the key: closed here, so that the test goes on.
+            forced = a.key != nullptr;
+            static_cast<QDialog *>(box.data())->reject();
         });
-        ask();
-        EXPECT_TRUE(shown);
-        EXPECT_TRUE(onTop) << "the dialog opened beneath the player window";
+        look.start();
+        a.ask();
+        look.stop();
+        EXPECT_TRUE(seen.isValid()) << "no box showed";
+        EXPECT_TRUE(modal);
+        EXPECT_TRUE(onTop) << "the box opened beneath the player or the main window";
+        if (a.key) {
+            EXPECT_TRUE(keySent && !forced) << a.key << " did not close the box";
+        }
     }
     prompts::install(&prompts);
     unloadFrmPlayer();

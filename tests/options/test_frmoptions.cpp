@@ -898,6 +898,75 @@ TEST_F(FrmOptionsTest, TabAndShiftTabStayOnWhatTheUserSees)
     dlg->cmdOkCancel_Click(1);
 }
 
+namespace {
+
+// How many pixels in area of two pictures of one widget differ clearly.
+int changedPixels(const QImage &a, const QImage &b, const std::function<bool(int, int)> &inArea)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (inArea(x, y)
+                && std::max({qAbs(p.red() - q.red()), qAbs(p.green() - q.green()), qAbs(p.blue() - q.blue())}) > 48)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+// Every list reached with Tab shows that the keyboard is there, in every language: a
+// drop-down list draws a mark round its edge, a list one types into selects its text as
+// the text boxes do.
+TEST_F(FrmOptionsTest, AListReachedWithTabShowsWhereTheKeyboardIs)
+{
+    presetJob(QStringLiteral("DivX"), QStringLiteral("avi"));
+    dlg->showForSettings(QStringLiteral("/src.avi"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    // The subtitle lists are open to the keyboard once a subtitle file is asked for.
+    QTest::mouseClick(dlg->optSub[1], Qt::LeftButton, {}, QPoint(5, 5));
+    const QList<QComboBox *> lists = dlg->findChildren<QComboBox *>();
+    ASSERT_EQ(lists.size(), 8);
+    for (const char *code : {"en", "tw", "gb"}) {
+        main.language = QLatin1String(code);
+        ASSERT_TRUE(loadLanguageTable(main.language));
+        dlg->applyLanguage();
+        for (QComboBox *list : lists) {
+            SCOPED_TRACE(std::string(code) + " " + list->objectName().toStdString());
+            int page = 0;
+            while (page < int(dlg->picOrvexTab.size()) && !dlg->picOrvexTab[size_t(page)]->isAncestorOf(list))
+                ++page;
+            ASSERT_LT(page, int(dlg->picOrvexTab.size()));
+            dlg->tabMn->setTabNow(page);
+            dlg->lblPlay->setFocus();
+            for (int i = 0; i < 80 && typingTarget() != list; ++i)
+                QTest::keyClick(typingTarget(), Qt::Key_Tab);
+            ASSERT_EQ(typingTarget(), list);
+            const QImage there = list->grab().toImage();
+            if (list == dlg->cboRotate)
+                saveShot(list->parentWidget(), (std::string("options_rotation_list_focused_") + code).c_str());
+            QTest::keyClick(typingTarget(), Qt::Key_Tab);
+            ASSERT_NE(typingTarget(), list);
+            const QImage gone = list->grab().toImage();
+            ASSERT_EQ(there.size(), list->size());
+            const int w = there.width(), h = there.height();
+            if (list->isEditable()) {
+                const QRect field = list->lineEdit()->geometry();
+                EXPECT_GE(changedPixels(there, gone, [&](int x, int y) { return field.contains(x, y); }), w + h)
+                    << "the text of the list is not selected";
+            } else {
+                auto onEdge = [&](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1; };
+                EXPECT_GE(changedPixels(there, gone, onEdge), (2 * (w + h) - 4) * 9 / 10) << "no mark round the list";
+                EXPECT_EQ(changedPixels(there, gone, [&](int x, int y) { return !onEdge(x, y); }), 0)
+                    << "the text or the arrow moved";
+            }
+        }
+    }
+    main.language = QStringLiteral("en");
+    dlg->cmdOkCancel_Click(1);
+}
+
 // Every kind of number box takes the editing keys of any box; only typed characters are
 // filtered. Tab leaves the box (a range box checks its time then).
 TEST_F(FrmOptionsTest, NumberBoxesTakeTheEditingKeys)
