@@ -436,6 +436,60 @@ TEST(ResultCheck, SourceSideStretchesAreWhatTheJobIsToGive)
     EXPECT_EQ(same.sourceSoundLength, -1);
 }
 
+// Packet lines with their sizes, as the check's prober command gives them.
+QString sizedPackets(int stream, double from, double to, double step, int size)
+{
+    QString out;
+    for (double t = from; t < to - 1e-9; t += step)
+        out += QStringLiteral("packet|stream_index=%1|pts_time=%2|dts_time=%2|duration_time=%3|pos=0|size=%4\n")
+                   .arg(stream)
+                   .arg(QString::number(t, 'f', 6), QString::number(step, 'f', 6))
+                   .arg(size);
+    return out;
+}
+
+// A sound's last packet that is a remainder of a few bytes far behind the others (an MP2
+// AVI's) holds no sound: it neither lengthens the source's sound, which the result is held
+// to, nor a result's. A small or far packet that is not such a remainder still counts.
+TEST(ResultCheck, AStrayFragmentAtTheSoundsEndIsNoSound)
+{
+    mdlMavrell::loadLanguageTable(QStringLiteral("en"));
+    const QString picture = sizedPackets(0, 0, 11.2, 0.04, 2300);
+    const QString sound = sizedPackets(1, 0, 10.63, 0.026122, 418);
+    const QString fragment = sizedPackets(1, 11.2065, 11.23, 0.026122, 12);
+    struct Case {
+        const char *what;
+        QString packets;
+        double soundEnd;
+    } cases[] = {
+        {"a 12-byte remainder 0.6 s behind", picture + sound + fragment, 10.63},
+        {"the same remainder with sound after it", picture + sound + fragment + sizedPackets(1, 11.233, 11.3, 0.026122, 418),
+         11.31},
+        {"a small last packet right after the others", picture + sound + sizedPackets(1, 10.63, 10.65, 0.026122, 12),
+         10.656},
+        {"a whole packet far behind", picture + sound + sizedPackets(1, 11.2065, 11.23, 0.026122, 418), 11.233},
+        {"no sizes given", picture + packets(1, 0, 10.63, 0.026122) + packets(1, 11.2065, 11.23, 0.026122), 11.233},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Spans s = readSpans(c.packets + avStreams);
+        EXPECT_NEAR(s.audio.end, c.soundEnd, 0.005);
+        EXPECT_NEAR(s.video.end, 11.2, 1e-6);
+    }
+    // The whole source cut: a result without the remainder passes, one whose sound truly
+    // ends early fails, whether or not it carries a remainder of its own.
+    Expectation e;
+    e.length = 11.2;
+    e.picture = e.sound = true;
+    const Expectation fromSource = sourceExpectation(e, readSpans(picture + sound + fragment + avStreams), 0, -1);
+    EXPECT_TRUE(judge(readSpans(picture + sound + avStreams), fromSource).ok);
+    for (const QString &end : {QString(), sizedPackets(1, 11.2065, 11.23, 0.026122, 12)}) {
+        const Verdict v = judge(readSpans(picture + sizedPackets(1, 0, 8, 0.026122, 418) + end + avStreams), fromSource);
+        EXPECT_FALSE(v.ok);
+        EXPECT_TRUE(v.message.startsWith(QStringLiteral("The result holds 8.0 s of sound"))) << v.message.toStdString();
+    }
+}
+
 TEST(ResultCheck, WithoutAProberNothingPassesAndThePathIsNamed)
 {
     mdlMavrell::loadLanguageTable(QStringLiteral("en"));
@@ -485,7 +539,7 @@ TEST(ResultCheck, BothWindowsMustShowEveryStreamTheFileLists)
 
     EXPECT_EQ(probeCommand("/p/ffprobe", "/v/a b.mpg"),
               "/p/ffprobe -v error -show_entries stream=index,codec_type,codec_name,width,height,sample_aspect_ratio:"
-              "packet=stream_index,pts_time,dts_time,duration_time,pos:format=format_name -of compact \"/v/a b.mpg\"");
+              "packet=stream_index,pts_time,dts_time,duration_time,pos,size:format=format_name -of compact \"/v/a b.mpg\"");
     EXPECT_TRUE(probeCommand("/p/ffprobe", "/v/a.mpg", 5).endsWith(" -read_intervals %+5 \"/v/a.mpg\""));
     EXPECT_TRUE(probeCommand("/p/ffprobe", "/v/a.mpg", 0, 80.5).endsWith(" -read_intervals 80% \"/v/a.mpg\""));
     EXPECT_TRUE(probeCommand("/p/ffprobe", "/v/a.mpg", 12.2, 80.5).endsWith(" -read_intervals 80%+13 \"/v/a.mpg\""));
