@@ -80,12 +80,18 @@ QRegularExpressionMatch soundDelayIn(const QString &text)
 // `seconds`, read from there and made again by tool 3, and as much silence ends it: it
 // keeps its length. Its times start at 0 as the picture's (the encoder's own first
 // samples kept before 0 would move the picture on): none are moved to keep them apart.
+// The MP3 encoder starts the sound again with its 1105 samples of padding (at every
+// rate), which the AVI does not note: the sound loses as many more samples, so that only
+// `seconds` move. The cut is made by a filter on the decoded sound: a seek on the input
+// moves the sound by whole MP3 frames (the AVI counts its times in frames), up to half
+// a frame off.
 QString earlierSoundStage(const QString &tool3, const QString &intermediate, double seconds, const QString &arate,
                           const QString &dst)
 {
-    return tool3 + QStringLiteral(" -y -i ") + Quoted(intermediate) + QStringLiteral(" -ss ") + numbertext::number(seconds)
-           + QStringLiteral(" -i ") + Quoted(intermediate)
-           + QStringLiteral(" -map 0:v -map 1:a? -c:v copy -af apad=pad_dur=") + numbertext::number(seconds)
+    const QString s = numbertext::number(seconds);
+    return tool3 + QStringLiteral(" -y -i ") + Quoted(intermediate)
+           + QStringLiteral(" -map 0:v -map 0:a? -c:v copy -af atrim=start=") + s
+           + QStringLiteral(",atrim=start_sample=1105,asetpts=PTS-STARTPTS,apad=pad_dur=") + s
            + QStringLiteral(" -c:a libmp3lame -b:a ") + arate + QStringLiteral("k -avoid_negative_ts disabled -f avi ")
            + Quoted(dst);
 }

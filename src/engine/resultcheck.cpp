@@ -113,7 +113,7 @@ QString probeCommand(const QString &prober, const QString &path, double headSeco
 {
     QString cmd = prober
                   + QStringLiteral(" -v error -show_entries stream=index,codec_type,codec_name,width,height,sample_aspect_ratio:"
-                                   "packet=stream_index,pts_time,dts_time,duration_time,pos:format=format_name -of compact");
+                                   "packet=stream_index,pts_time,dts_time,duration_time,pos,size:format=format_name -of compact");
     if (headSeconds > 0 && tailFrom > 0)
         cmd += QStringLiteral(" -read_intervals ") + numbertext::fixed(std::floor(tailFrom), 0) + QStringLiteral("%+")
                + numbertext::fixed(std::ceil(headSeconds), 0);
@@ -170,6 +170,14 @@ double shapeOf(QStringView line)
 // what else the file carries early on).
 constexpr std::size_t orderedStreams = 8;
 
+// A stray fragment at a sound's end: a last packet of less than a quarter of the size
+// the stream's packets have on average (after a few of them), that starts more than a
+// tenth of a second after the stream's end so far (a sound's packets follow each other
+// without a gap). An MP2 AVI's 12-byte remainder 0.6 s after the sound's end is one.
+constexpr qint64 strayAfterPackets = 4;
+constexpr double strayShare = 4;
+constexpr double strayGap = 0.1;
+
 } // namespace
 
 void SpansReader::line(QStringView raw)
@@ -184,7 +192,18 @@ void SpansReader::line(QStringView raw)
             return;
         if (!number(fieldOf(line, QLatin1String("duration_time")), d) || d < 0)
             d = 0;
-        widen(spanOf_[index], t, t + d);
+        Span &span = spanOf_[index];
+        Last &last = lastOf_[index];
+        double size = 0;
+        const bool sized = number(fieldOf(line, QLatin1String("size")), size) && size >= 0;
+        last.before = span;
+        last.fragment = sized && last.sized >= strayAfterPackets && size * strayShare < last.bytes / double(last.sized)
+                        && span.present && t > span.pieceEnd + strayGap;
+        if (sized) {
+            last.bytes += size;
+            ++last.sized;
+        }
+        widen(span, t, t + d);
         // Packets without a position are left out of the file order.
         if (!number(fieldOf(line, QLatin1String("pos")), pos) || pos < 0)
             return;
@@ -263,8 +282,10 @@ Spans SpansReader::finish()
     const int audio = audioIndex_.toInt(&soundKnown);
     if (pictureKnown && spanOf_.count(video))
         r.video = spanOf_.at(video);
-    if (soundKnown && spanOf_.count(audio))
-        r.audio = spanOf_.at(audio);
+    if (soundKnown && spanOf_.count(audio)) {
+        const auto last = lastOf_.find(audio);
+        r.audio = last != lastOf_.end() && last->second.fragment ? last->second.before : spanOf_.at(audio);
+    }
     if (pictureKnown && soundKnown) {
         const auto key = std::minmax(video, audio);
         const auto it = pairs_.find({key.first, key.second});

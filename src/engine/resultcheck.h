@@ -97,9 +97,19 @@ private:
     // Takes the packet earliest in the file off the heap and puts it in order.
     void putEarliestInOrder();
     void putInOrder(const Packet &p);
+    // A stream's last packet as far as read, for a stray fragment at the sound's end: a
+    // packet far smaller than the stream's others that lies far behind them holds no
+    // sound a player plays, and the span without it is the stream's.
+    struct Last {
+        Span before;            // the span without the last packet
+        bool fragment = false;  // the last packet is such a fragment
+        double bytes = 0;       // the sizes of the packets before it, summed
+        qint64 sized = 0;       // how many of them gave a size
+    };
     Spans r_;
     QString videoIndex_, audioIndex_;
     std::map<int, Span> spanOf_;
+    std::map<int, Last> lastOf_;
     std::vector<Packet> pending_;  // a heap on position
     qint64 seq_ = 0;
     std::map<int, Reached> reached_;

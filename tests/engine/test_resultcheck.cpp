@@ -6,6 +6,8 @@
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -436,6 +438,60 @@ TEST(ResultCheck, SourceSideStretchesAreWhatTheJobIsToGive)
     EXPECT_EQ(same.sourceSoundLength, -1);
 }
 
+// Packet lines with their sizes, as the check's prober command gives them.
+QString sizedPackets(int stream, double from, double to, double step, int size)
+{
+    QString out;
+    for (double t = from; t < to - 1e-9; t += step)
+        out += QStringLiteral("packet|stream_index=%1|pts_time=%2|dts_time=%2|duration_time=%3|pos=0|size=%4\n")
+                   .arg(stream)
+                   .arg(QString::number(t, 'f', 6), QString::number(step, 'f', 6))
+                   .arg(size);
+    return out;
+}
+
+// A sound's last packet that is a remainder of a few bytes far behind the others (an MP2
+// AVI's) holds no sound: it neither lengthens the source's sound, which the result is held
+// to, nor a result's. A small or far packet that is not such a remainder still counts.
+TEST(ResultCheck, AStrayFragmentAtTheSoundsEndIsNoSound)
+{
+    mdlMavrell::loadLanguageTable(QStringLiteral("en"));
+    const QString picture = sizedPackets(0, 0, 11.2, 0.04, 2300);
+    const QString sound = sizedPackets(1, 0, 10.63, 0.026122, 418);
+    const QString fragment = sizedPackets(1, 11.2065, 11.23, 0.026122, 12);
+    struct Case {
+        const char *what;
+        QString packets;
+        double soundEnd;
+    } cases[] = {
+        {"a 12-byte remainder 0.6 s behind", picture + sound + fragment, 10.63},
+        {"the same remainder with sound after it", picture + sound + fragment + sizedPackets(1, 11.233, 11.3, 0.026122, 418),
+         11.31},
+        {"a small last packet right after the others", picture + sound + sizedPackets(1, 10.63, 10.65, 0.026122, 12),
+         10.656},
+        {"a whole packet far behind", picture + sound + sizedPackets(1, 11.2065, 11.23, 0.026122, 418), 11.233},
+        {"no sizes given", picture + packets(1, 0, 10.63, 0.026122) + packets(1, 11.2065, 11.23, 0.026122), 11.233},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Spans s = readSpans(c.packets + avStreams);
+        EXPECT_NEAR(s.audio.end, c.soundEnd, 0.005);
+        EXPECT_NEAR(s.video.end, 11.2, 1e-6);
+    }
+    // The whole source cut: a result without the remainder passes, one whose sound truly
+    // ends early fails, whether or not it carries a remainder of its own.
+    Expectation e;
+    e.length = 11.2;
+    e.picture = e.sound = true;
+    const Expectation fromSource = sourceExpectation(e, readSpans(picture + sound + fragment + avStreams), 0, -1);
+    EXPECT_TRUE(judge(readSpans(picture + sound + avStreams), fromSource).ok);
+    for (const QString &end : {QString(), sizedPackets(1, 11.2065, 11.23, 0.026122, 12)}) {
+        const Verdict v = judge(readSpans(picture + sizedPackets(1, 0, 8, 0.026122, 418) + end + avStreams), fromSource);
+        EXPECT_FALSE(v.ok);
+        EXPECT_TRUE(v.message.startsWith(QStringLiteral("The result holds 8.0 s of sound"))) << v.message.toStdString();
+    }
+}
+
 TEST(ResultCheck, WithoutAProberNothingPassesAndThePathIsNamed)
 {
     mdlMavrell::loadLanguageTable(QStringLiteral("en"));
@@ -485,7 +541,7 @@ TEST(ResultCheck, BothWindowsMustShowEveryStreamTheFileLists)
 
     EXPECT_EQ(probeCommand("/p/ffprobe", "/v/a b.mpg"),
               "/p/ffprobe -v error -show_entries stream=index,codec_type,codec_name,width,height,sample_aspect_ratio:"
-              "packet=stream_index,pts_time,dts_time,duration_time,pos:format=format_name -of compact \"/v/a b.mpg\"");
+              "packet=stream_index,pts_time,dts_time,duration_time,pos,size:format=format_name -of compact \"/v/a b.mpg\"");
     EXPECT_TRUE(probeCommand("/p/ffprobe", "/v/a.mpg", 5).endsWith(" -read_intervals %+5 \"/v/a.mpg\""));
     EXPECT_TRUE(probeCommand("/p/ffprobe", "/v/a.mpg", 0, 80.5).endsWith(" -read_intervals 80% \"/v/a.mpg\""));
     EXPECT_TRUE(probeCommand("/p/ffprobe", "/v/a.mpg", 12.2, 80.5).endsWith(" -read_intervals 80%+13 \"/v/a.mpg\""));
@@ -540,6 +596,104 @@ TEST(ResultCheck, ALongOutputIsReadAsItComesInLittleMemory)
                     .arg(i * 0.04).arg((2 * i + 1) * 100).arg(i * 0.04 + 2).arg(2 * i * 100);
     text += "stream|index=0|codec_name=mpeg2video|codec_type=video\nstream|index=1|codec_name=mp2|codec_type=audio\n";
     EXPECT_NEAR(readSpans(text).fileOrderGap, 2, 1e-6);
+}
+
+// An MP2 AVI whose sound ends in a stray remainder far behind the others: before the
+// last sound chunk (a remainder of a few bytes) it puts `empty` empty sound chunks, in the
+// file and in its index, and names no block size for the sound (nBlockAlign 0), so that
+// the prober counts each empty chunk as a frame. False when the file is not as expected.
+bool putRemainderBehind(const QString &path, int empty)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray d = f.readAll();
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(d.constData() + at); };
+    auto put32 = [&](qsizetype at, quint32 v) { qToLittleEndian(v, d.data() + at); };
+    const qsizetype format = d.indexOf("strf", d.indexOf("auds"));
+    const qsizetype movi = d.indexOf("movi") - 8;  // the LIST header
+    const qsizetype index = d.lastIndexOf("idx1");
+    if (format < 0 || movi < 0 || index < movi)
+        return false;
+    qToLittleEndian<quint16>(0, d.data() + format + 8 + 12);
+    // The last sound chunk, walking the movi list.
+    qsizetype last = -1;
+    for (qsizetype at = movi + 12; at + 8 <= movi + 8 + qsizetype(u32(movi + 4)); at += 8 + ((u32(at + 4) + 1) & ~1u))
+        if (d.mid(at + 2, 2) == "wb")
+            last = at;
+    if (last < 0)
+        return false;
+    const quint32 lastOffset = quint32(last - (movi + 8));  // as the index counts
+    QByteArray chunks, entries;
+    for (int i = 0; i < empty; ++i) {
+        chunks += d.mid(last, 4) + QByteArray(4, '\0');
+        QByteArray entry(16, '\0');
+        entry.replace(0, 4, d.mid(last, 4));
+        qToLittleEndian<quint32>(lastOffset + 8 * i, entry.data() + 8);
+        entries += entry;
+    }
+    // The index: entries from the last chunk on move on by the chunks put before it.
+    qsizetype lastEntry = -1;
+    for (qsizetype at = index + 8; at + 16 <= index + 8 + qsizetype(u32(index + 4)); at += 16) {
+        if (u32(at + 8) == lastOffset)
+            lastEntry = at;
+        if (u32(at + 8) >= lastOffset)
+            put32(at + 8, u32(at + 8) + quint32(chunks.size()));
+    }
+    if (lastEntry < 0)
+        return false;
+    d.insert(lastEntry, entries);
+    put32(index + 4, u32(index + 4) + quint32(entries.size()));
+    d.insert(last, chunks);
+    put32(movi + 4, u32(movi + 4) + quint32(chunks.size()));
+    put32(4, u32(4) + quint32(chunks.size() + entries.size()));
+    f.seek(0);
+    return f.write(d) == d.size();
+}
+
+// The whole cut of such an AVI (as the cut target runs the encoder) holds the sound the
+// source holds: it passes the check; a cut whose sound truly ends early does not.
+TEST(ResultCheck, AnMp2AviWhoseSoundEndsInAStrayRemainder)
+{
+    mdlMavrell::loadLanguageTable(QStringLiteral("en"));
+    QTemporaryDir dir;
+    const QString sound = dir.filePath("sound.mp2");
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10.6", "-ar", "44100", "-c:a", "mp2",
+                                 "-b:a", "128k", sound}));
+    {
+        QFile f(sound);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(12);
+        f.seek(f.size());
+        f.write(head);
+    }
+    const QString source = dir.filePath("source.avi");
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=11.2", "-i", sound, "-c:v",
+                                 "mpeg4", "-c:a", "copy", source}));
+    ASSERT_TRUE(putRemainderBehind(source, 23));
+    // The prober: the sound's last packet, of 12 bytes, 0.6 s behind the others.
+    QProcess probe;
+    probe.start(proberPath(), {"-v", "error", "-select_streams", "a", "-show_entries", "packet=pts_time,size", "-of",
+                               "csv=p=0", source});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.last().section(',', 1).toInt(), 12);
+    EXPECT_GT(lines.last().section(',', 0, 0).toDouble() - lines[lines.size() - 2].section(',', 0, 0).toDouble(), 0.5);
+
+    const QString whole = dir.filePath("whole.avi");
+    ASSERT_TRUE(testenv::runs(QStringLiteral("mencoder"), {"-really-quiet", "-noodml", "-ovc", "copy", "-oac", "copy",
+                                                           "-mc", "0", source, "-o", whole}));
+    const QString short8 = dir.filePath("short.avi");
+    ASSERT_TRUE(testenv::ffmpeg({"-t", "8", "-i", source, "-i", source, "-map", "1:v", "-map", "0:a", "-c", "copy", short8}));
+    Expectation e;
+    e.length = 11.2;
+    e.picture = e.sound = true;
+    const Verdict kept = checkTarget(whole, source, e, 0, true);
+    EXPECT_TRUE(kept.ok) << kept.message.toStdString();
+    const Verdict lost = checkTarget(short8, source, e, 0, true);
+    EXPECT_FALSE(lost.ok);
+    EXPECT_TRUE(lost.message.startsWith(QStringLiteral("The result holds 8.0 s of sound"))) << lost.message.toStdString();
 }
 
 // A failed first verdict reads the source as well, but only where the job took from it: a

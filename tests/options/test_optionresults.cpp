@@ -65,11 +65,18 @@ TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
 
     struct Case {
         const char *format, *ext, *delay;
+        double moveWithin;  // how near the beep's move comes to the delay
     };
+    // Each target without a delay first: the lags its own encoders leave are what the
+    // delay moves. The beep is found to 256 samples (6 ms); the encoder's AVI header
+    // delays its picture in whole frames (0.04 s at 25 frames a second).
     const Case cases[] = {
-        {"DivX", "avi", "0.5"},  {"DivX", "avi", "-0.5"}, {"WMV8", "wmv", "0.5"}, {"WMV8", "wmv", "-0.5"},
-        {"MPEG2", "mpg", "0.5"}, {"MPEG2", "mpg", "-0.5"}, {"MP42", "avi", "1.5"}, {"MP42", "avi", "-0.5"},
+        {"DivX", "avi", "0", 0.03},     {"DivX", "avi", "0.5", 0.03},   {"DivX", "avi", "-0.5", 0.03},
+        {"WMV8", "wmv", "0", 0.012},    {"WMV8", "wmv", "0.5", 0.012},  {"WMV8", "wmv", "-0.5", 0.012},
+        {"MPEG2", "mpg", "0", 0.012},   {"MPEG2", "mpg", "0.5", 0.012}, {"MPEG2", "mpg", "-0.5", 0.012},
+        {"MP42", "avi", "0", 0.012},    {"MP42", "avi", "1.5", 0.012},  {"MP42", "avi", "-0.5", 0.012},
     };
+    QList<double> undelayed;
     f.cboAudioSample.select(5);  // 44100
     f.optAudio = {option(true), option(false)};
     for (const Case &c : cases) {
@@ -84,6 +91,10 @@ TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
         // few frames: without a delay the encoder keeps the step within 0.1 s of the
         // source's), where that lies inside the result.
         const double delay = numbertext::Val(QString::fromLatin1(c.delay));
+        if (delay == 0) {
+            undelayed = testenv::beepLags(dst);
+            ASSERT_EQ(undelayed.size(), own.size());
+        }
         const testenv::FlashesAndBeeps fb = testenv::flashesAndBeeps(dst);
         ASSERT_EQ(fb.flashes.size(), own.size());
         int heard = 0;
@@ -97,6 +108,10 @@ TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
             });
             ASSERT_NE(nearest, fb.beeps.end());
             EXPECT_NEAR(*nearest, due, 0.15) << "flash " << i << " at " << fb.flashes[i];
+            // Against the same target without a delay, the beep moved by the delay itself:
+            // no encoder's start padding is counted twice, no seek rounds it.
+            EXPECT_NEAR(*nearest - fb.flashes[i] - undelayed[i], delay, c.moveWithin)
+                << "flash " << i << " at " << fb.flashes[i];
         }
         EXPECT_GT(heard, 0);
     }
