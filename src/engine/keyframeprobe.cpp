@@ -254,7 +254,13 @@ Alignment alignCutStart(const jobrecords::SourceInfo &s, const jobrecords::JobSe
         const float first = first0 < 0 ? 0 : first0;
         const QString delayText = oneDecimal(first - j.markIn);
         const float delay = static_cast<float>(numbertext::Val(delayText));
-        if (delay <= 0.25f) {
+        // A key frame up to a quarter of a second after the mark is taken without asking.
+        // Not in an ASF file: after the key frame the probe tells (in tenths) the encoder's
+        // cut goes on with the pictures from 0.14 s after it, and such a start lost up to a
+        // third of a second of the marked range unasked (docs/decisions.md, "A cut of an ASF
+        // file asks about any key frame after the mark").
+        const float unasked = s.srcDemuxer == QLatin1String("asf") ? 0.0f : 0.25f;
+        if (delay <= unasked) {
             if (std::fabs(delay) > 7) {
                 out.previousKeyFrame = -1;
             } else if (hooks.seekFor && first0 >= 0 && !out.range.isEmpty()) {
