@@ -240,8 +240,12 @@ Alignment alignCutStart(const jobrecords::SourceInfo &s, const jobrecords::JobSe
     auto rangeAt = [&](float seek) {
         return QStringLiteral(" -ss ") + SeekTime(seek) + QStringLiteral(" -endpos ") + FT(out.encodeSeconds);
     };
-    // Where the result starts for a range that seeks to the key frame at `key` (source seconds).
-    auto startAt = [&](float key) { return hooks.startFor ? hooks.startFor(key + s.srcStartTime) : key; };
+    // Where the result starts for a range that seeks to the key frame at `key` (source
+    // seconds). Without sound the encoder starts it with the key frame.
+    const bool withSound = !j.audioOpts.contains(QLatin1String("-nosound"));
+    auto startAt = [&](float key) {
+        return hooks.startFor && withSound ? hooks.startFor(key + s.srcStartTime) : key;
+    };
     auto note = [&](bool show) {
         if (hooks.showNote)
             hooks.showNote(show);

@@ -321,6 +321,15 @@ TEST_F(Alignment, ALateClockSeeksToTheKeyFramesOwnPacket)
         EXPECT_NEAR(a.encodeSeconds, 7 - (c.start - 0.15f), 0.001) << c.markIn;
         EXPECT_TRUE(a.range.startsWith(QString::fromLatin1(c.range).left(9))) << a.range.toStdString();
     }
+    // A job without sound starts with the key frame.
+    testjob::job.audioOpts = QStringLiteral(" -nosound");
+    for (const Case &c : cases) {
+        answer = c.answer;
+        testjob::job.markIn = c.markIn;
+        const auto a = align();
+        EXPECT_EQ(a.range.toStdString(), c.range) << c.markIn;
+        EXPECT_NEAR(a.start, c.start, 0.001) << c.markIn;
+    }
 }
 
 // An ASF stream that does not start at 0: the tool's times run at twice the seek times here.
