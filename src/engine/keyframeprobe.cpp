@@ -73,15 +73,45 @@ float getKeyFrameTime(const QString &src, float seekSeconds, const QString &demu
 
 QList<KeyFrame> readKeyFrames(const QString &packetLines)
 {
-    QList<KeyFrame> keys;
+    struct Packet {
+        bool sound;
+        int stream;
+        double pts, dts;
+        bool key;
+    };
+    QList<Packet> packets;
+    int picture = -1, sound = -1;  // the first stream of each kind
     for (const QString &line : packetLines.split(QLatin1Char('\n'))) {
-        const QStringList f = line.trimmed().split(QLatin1Char(','));
-        if (f.size() < 3 || !f[2].startsWith(QLatin1Char('K')))
+        QStringList f = line.trimmed().split(QLatin1Char(','));
+        bool isSound = false;
+        int stream = 0;
+        if (!f.isEmpty() && (f[0] == QLatin1String("video") || f[0] == QLatin1String("audio"))) {
+            if (f.size() < 5)
+                continue;
+            isSound = f[0] == QLatin1String("audio");
+            stream = f[1].toInt();
+            f = f.mid(2);
+        }
+        if (f.size() < 3)
             continue;
         bool okPts = false, okDts = false;
         const double pts = f[0].toDouble(&okPts), dts = f[1].toDouble(&okDts);
-        if (okPts)
-            keys.append({pts, okDts ? dts : pts});
+        if (!okPts)
+            continue;
+        int &first = isSound ? sound : picture;
+        if (first < 0 || stream < first)
+            first = stream;
+        packets.append({isSound, stream, pts, okDts ? dts : pts, f[2].startsWith(QLatin1Char('K'))});
+    }
+    QList<KeyFrame> keys;
+    qsizetype waiting = 0;  // the key frames from here on have no sound after them yet
+    for (const Packet &p : packets) {
+        if (p.sound && p.stream == sound) {
+            for (; waiting < keys.size(); ++waiting)
+                keys[waiting].soundAfter = p.pts;
+        } else if (!p.sound && p.stream == picture && p.key) {
+            keys.append({p.pts, p.dts});
+        }
     }
     return keys;
 }
@@ -99,10 +129,11 @@ bool useTransportKeyFrames(const jobrecords::SourceInfo &s, const QString &src, 
     auto read = [=](float t) -> const QList<KeyFrame> & {
         if (!*keys) {
             const double at = start + t;
-            const QString command = prober + QStringLiteral(" -v error -select_streams v:0 -read_intervals ")
+            const QString command = prober + QStringLiteral(" -v error -read_intervals ")
                                     + numbertext::fixed(std::max(0.0, at - 17), 3) + QLatin1Char('%')
                                     + numbertext::fixed(at + 17, 3)
-                                    + QStringLiteral(" -show_entries packet=pts_time,dts_time,flags -of csv=p=0 ")
+                                    + QStringLiteral(" -show_entries packet=codec_type,stream_index,pts_time,dts_time,flags"
+                                                     " -of csv=p=0 ")
                                     + Quoted(src);
             cmdoutput::RunLimits limits;
             limits.mirror = false;
@@ -124,6 +155,15 @@ bool useTransportKeyFrames(const jobrecords::SourceInfo &s, const QString &src, 
         for (const KeyFrame &k : **keys)
             if (std::fabs(k.pts - key) < 0.005)
                 return float(k.dts - start - 0.0005);
+        return key - start;
+    };
+    // The sound the encoder reads first after the key frame's packet starts the result
+    // when it lies before the key frame; the picture follows it (see docs/decisions.md,
+    // "A cut of a transport stream starts with its sound").
+    hooks.startFor = [=](float key) {
+        for (const KeyFrame &k : **keys)
+            if (std::fabs(k.pts - key) < 0.005)
+                return float((k.soundAfter >= 0 && k.soundAfter < k.pts ? k.soundAfter : k.pts) - start);
         return key - start;
     };
     return true;
@@ -200,6 +240,12 @@ Alignment alignCutStart(const jobrecords::SourceInfo &s, const jobrecords::JobSe
     auto rangeAt = [&](float seek) {
         return QStringLiteral(" -ss ") + SeekTime(seek) + QStringLiteral(" -endpos ") + FT(out.encodeSeconds);
     };
+    // Where the result starts for a range that seeks to the key frame at `key` (source
+    // seconds). Without sound the encoder starts it with the key frame.
+    const bool withSound = !j.audioOpts.contains(QLatin1String("-nosound"));
+    auto startAt = [&](float key) {
+        return hooks.startFor && withSound ? hooks.startFor(key + s.srcStartTime) : key;
+    };
     auto note = [&](bool show) {
         if (hooks.showNote)
             hooks.showNote(show);
@@ -212,14 +258,20 @@ Alignment alignCutStart(const jobrecords::SourceInfo &s, const jobrecords::JobSe
         const float first = first0 < 0 ? 0 : first0;
         const QString delayText = oneDecimal(first - j.markIn);
         const float delay = static_cast<float>(numbertext::Val(delayText));
-        if (delay <= 0.25f) {
+        // A key frame up to a quarter of a second after the mark is taken without asking.
+        // Not in an ASF file: after the key frame the probe tells (in tenths) the encoder's
+        // cut goes on with the pictures from 0.14 s after it, and such a start lost up to a
+        // third of a second of the marked range unasked (docs/decisions.md, "A cut of an ASF
+        // file asks about any key frame after the mark").
+        const float unasked = s.srcDemuxer == QLatin1String("asf") ? 0.0f : 0.25f;
+        if (delay <= unasked) {
             if (std::fabs(delay) > 7) {
                 out.previousKeyFrame = -1;
             } else if (hooks.seekFor && first0 >= 0 && !out.range.isEmpty()) {
                 // The seek to the mark would land between key frames: the cut starts at
                 // the key frame the probe found, and runs on to the marked end.
-                out.encodeSeconds -= first - j.markIn;
-                out.start = first;
+                out.start = startAt(first);
+                out.encodeSeconds -= out.start - j.markIn;
                 out.range = rangeAt(hooks.seekFor(first + s.srcStartTime));
             } else if (delay < 0 && first0 >= 0 && !out.range.isEmpty()) {
                 // The seek at the mark lands on the key frame before it, and the encoder's
@@ -274,12 +326,12 @@ Alignment alignCutStart(const jobrecords::SourceInfo &s, const jobrecords::JobSe
                 // where the output really starts, the key frame, so the length runs from
                 // that key frame to the marked end.
                 if (answer == prompts::Answer::Yes || answer == prompts::Answer::Ok) {
-                    out.encodeSeconds = out.encodeSeconds + (j.markIn - prev);
-                    out.start = prev;
+                    out.start = hooks.seekFor && prev > 0 ? startAt(prev) : prev;
+                    out.encodeSeconds = out.encodeSeconds + (j.markIn - out.start);
                     out.range = rangeAt(hooks.seekFor && prev > 0 ? hooks.seekFor(prev + s.srcStartTime) : prevSeek);
                 } else if (answer == prompts::Answer::No) {
-                    out.encodeSeconds = out.encodeSeconds - (first - j.markIn);
-                    out.start = first;
+                    out.start = hooks.seekFor ? startAt(first) : first;
+                    out.encodeSeconds = out.encodeSeconds - (out.start - j.markIn);
                     out.range = rangeAt(hooks.seekFor ? hooks.seekFor(first + s.srcStartTime) : j.markIn / scale);
                 } else {
                     note(false);

@@ -50,6 +50,10 @@ struct AlignmentHooks {
     // where the seek time the probe was given would not: the range then seeks with it and
     // starts at that key frame. Unset: each range seeks with the probe's own time.
     std::function<float(float)> seekFor;
+    // Where the result really starts, in seconds of the source, when a range seeks with
+    // seekFor to the key frame at a time the probe told (on the tool's clock). Unset: at
+    // that key frame.
+    std::function<float(float)> startFor;
     // Shows or hides the "key-frame check" note of the main window.
     std::function<void(bool)> showNote;
     // Asks the question; by default through the prompts seam.
@@ -64,12 +68,20 @@ Alignment alignCutStart(const jobrecords::SourceInfo &source, const jobrecords::
 // probe reports the time itself. Its key frames are read from tool 3's packets instead, once
 // for the 17 s either side of the first time asked: the probe tells the first key frame at
 // or after a seek time, and seekFor the seek that lands on a key frame's own packet (its
-// decode time, counted from the clock's start). Sets both hooks for such a source and
-// returns true; false (hooks untouched) for any other source or without a prober.
+// decode time, counted from the clock's start). The encoder starts such a cut with the
+// first sound it reads after the key frame's packet, which can lie before the key frame's
+// time (a TS carries its sound a few frames of it after the picture of the same time), and
+// shows the picture in step with that sound: startFor tells that start. Sets the three
+// hooks for such a source and returns true; false (hooks untouched) for any other source
+// or without a prober.
 bool useTransportKeyFrames(const jobrecords::SourceInfo &source, const QString &src, AlignmentHooks &hooks);
-// The key frames among the prober's packet lines ("pts,dts,flags"): pts and dts, seconds.
+// The key frames among the prober's packet lines ("type,stream,pts,dts,flags", or
+// "pts,dts,flags" for the picture alone) of the first picture stream: pts and dts,
+// seconds, and the time of the first packet of the first sound stream after it in the
+// file (-1: none among the lines).
 struct KeyFrame {
     double pts = 0, dts = 0;
+    double soundAfter = -1;
 };
 QList<KeyFrame> readKeyFrames(const QString &packetLines);
 

@@ -240,6 +240,71 @@ TEST_F(ScaledSeek, AnOffsetAsfIsCutWhereMarked)
     EXPECT_NEAR(cut.flashes.first(), sourceFlash - a.start, 0.15) << r.command.toStdString();
 }
 
+// A WMV whose key frames lie 2.48 s apart (frames 0, 62, 124, ...), marked from 4.8 s, 0.16 s
+// before one: the encoder's cut would start there, its pictures later still, so the
+// question is asked. Yes moves the start to the key frame before the mark, and the result
+// holds the marked range; No keeps the key frame after it. Either way the result runs to
+// the marked end, starts with the key frame told, and keeps each beep with its flash.
+struct AsfMark {
+    const char *format, *ext;
+    prompts::Answer answer;
+    int keyFrame;  // the frame the result starts with
+};
+class AsfCut : public encodetest::OperationTest, public ::testing::WithParamInterface<AsfMark> {};
+
+TEST_P(AsfCut, AsksAboutAKeyFrameAfterTheMark)
+{
+    const AsfMark &c = GetParam();
+    const QString clip = out.filePath("keyed.wmv");
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                  "testsrc2=size=320x240:rate=25:duration=11,"
+                                  "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.9999\\,1.0999)'",
+                                  "-f", "lavfi", "-i",
+                                  "aevalsrc=exprs='if(between(mod(t\\,2)\\,1\\,1.1)\\,0.5*sin(2*PI*1000*t)\\,0)'"
+                                  ":s=44100:d=11",
+                                  "-c:v", "wmv2", "-g", "62", "-sc_threshold", "1000000000", "-b:v", "1500k",
+                                  "-c:a", "wmav2", "-ac", "2", clip});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    const QString src = source(clip, QString::fromLatin1(c.format), QString::fromLatin1(c.ext));
+    ASSERT_EQ(testjob::source.srcDemuxer, "asf");
+    testjob::job.markIn = 4.8f;
+    testjob::job.markOut = 9;
+    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
+    keyframeprobe::AlignmentHooks hooks;
+    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
+    int asked = 0;
+    hooks.ask = [&](const QString &, prompts::Buttons) {
+        ++asked;
+        return c.answer;
+    };
+    const keyframeprobe::Alignment a =
+        keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
+    EXPECT_EQ(asked, 1) << a.range.toStdString();
+    EXPECT_NEAR(a.start, c.keyFrame / 25.0, 0.1) << a.range.toStdString();
+
+    const QString dst = out.filePath(QStringLiteral("cut.") + QString::fromLatin1(c.ext));
+    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds);
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString();
+    const testenv::PacketTimes t = testenv::packetTimes(dst);
+    EXPECT_NEAR(t.video.last - t.video.first, testjob::job.markOut - a.start, 0.15) << r.command.toStdString();
+    EXPECT_NEAR(t.audio.last - t.audio.first, testjob::job.markOut - a.start, 0.15) << r.command.toStdString();
+    EXPECT_GT(firstPictureLikeFrame(dst, clip, c.keyFrame, out.path()), 30) << r.command.toStdString();
+    const QList<double> before = testenv::beepLags(clip), after = testenv::beepLags(dst);
+    ASSERT_GE(after.size(), 2);
+    for (int i = 1; i < after.size(); ++i)  // the first may fall on the cut
+        EXPECT_NEAR(after[i], before[0], 0.1) << "beep " << i << "\n" << r.command.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, AsfCut,
+                         ::testing::Values(AsfMark{"DivX", "avi", prompts::Answer::Yes, 62},
+                                           AsfMark{"MPEG2", "mpg", prompts::Answer::Yes, 62},
+                                           AsfMark{"DivX", "avi", prompts::Answer::No, 124}),
+                         [](const ::testing::TestParamInfo<AsfMark> &info) {
+                             return std::string(info.param.format)
+                                    + (info.param.answer == prompts::Answer::Yes ? "_Yes" : "_No");
+                         });
+
 } // namespace
 
 // A WMV encoded again from a WMV: the file's own length is the clip's, not the clip's

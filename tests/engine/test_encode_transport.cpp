@@ -140,15 +140,22 @@ TEST(BroadcastStream, AnInterlacedMpeg2IntoXvidConvertsWhole)
 }
 
 // A cut of a transport stream, marked on the preview's times (counted from the file's
-// start): the player's times are on the stream's clock, which starts at 1.47 s, and its
-// seeks land between key frames. A mark on a key frame asks nothing; a mark 0.07 s after
-// one asks (the next comes 0.4 s after it) and offers one before the mark. Either way
-// nothing warns of key frames lying far apart, and the cut starts at the key frame told,
-// showing the source's pictures from there.
+// start): the player's times are on the stream's clock, which starts at 1.47 s (or at
+// 11.39 s), and its seeks land between key frames. A mark on a key frame asks nothing; a
+// mark 0.07 s after one asks (the next comes 0.4 s after it) and offers one before the
+// mark. Either way nothing warns of key frames lying far apart; the cut starts with the
+// sound that follows the key frame in the file, a little before it, its first picture the
+// key frame's, and shows the source's pictures at their times from there, up to the
+// marked end.
 struct Marked {
     const char *fixture;
     float markIn, markOut;
     bool onKeyFrame;
+    // How far behind its sound the result's picture may come: the encoder shows an H.264
+    // source with B-frames up to two frames late, which the sync correction catches up only
+    // in part (docs/decisions.md, "Why a WMV result's picture comes late"); the pictures
+    // are compared half of that late, a frame either way.
+    double pictureLate = 0;
 };
 class TransportCut : public encodetest::OperationTest, public ::testing::WithParamInterface<Marked> {};
 
@@ -184,20 +191,25 @@ TEST_P(TransportCut, StartsWhereMarked)
     const QString copy = seekableCopy(src, out);
     ASSERT_FALSE(copy.isEmpty());
     // The first picture is the key frame's, and the later ones the source's at their
-    // times: a start 0.5 s away scores 15-18, a grey start 6-11.
+    // times on the result's clock: a start 0.12 s away scores 15-18, a grey start 6-11.
     // a.start counts from the clock's start, as the copy's times do.
-    const double from = a.start - pictureOffset(res);
-    EXPECT_GE(firstPictureScore(dst, copy, a.start, out), 30)
-        << r.command.toStdString();
-    const QList<double> scores = testenv::pictureScores(dst, copy, {1.0, c.markOut - a.start - 0.5}, from);
+    const float keyFrame = hooks.probe(a.start) - testjob::source.srcStartTime;
+    EXPECT_GE(firstPictureScore(dst, copy, keyFrame, out), 30) << r.command.toStdString();
+    const QList<double> scores =
+        testenv::pictureScores(dst, copy, {0.5, 1.0, 1.5, c.markOut - a.start - 0.5}, a.start + c.pictureLate / 2);
+    QString text;
     for (double score : scores)
-        EXPECT_GE(score, 20) << scores[0] << " " << scores[1] << "\n" << r.command.toStdString();
+        text += QString::number(score, 'f', 1) + QLatin1Char(' ');
+    for (double score : scores)
+        EXPECT_GE(score, 20) << text.toStdString() << "\n" << r.command.toStdString();
 }
 
 // The MPEG-2 broadcast too, which whole conversions read with the own reader: its seek in a
 // stream without a length landed at 0.48 s for every time asked.
 INSTANTIATE_TEST_SUITE_P(Engine, TransportCut,
-                         ::testing::Values(Marked{"cam.m2ts", 1.92f, 5, true}, Marked{"cam.m2ts", 2.0f, 5, false},
+                         ::testing::Values(Marked{"cam.m2ts", 1.92f, 5, true, 0.08}, Marked{"cam.m2ts", 2.0f, 5, false, 0.08},
+                                           Marked{"camlate.m2ts", 1.92f, 5, true, 0.08},
+                                           Marked{"camlate.m2ts", 2.0f, 5, false, 0.08},
                                            Marked{"broadcast1080i.ts", 2.0f, 3.5f, false}),
                          [](const ::testing::TestParamInfo<Marked> &info) {
                              return encodetest::caseName(std::string(info.param.fixture)

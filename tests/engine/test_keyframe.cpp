@@ -274,6 +274,16 @@ TEST_F(Alignment, ALateClockSeeksToTheKeyFramesOwnPacket)
     EXPECT_DOUBLE_EQ(read[0].pts, 3.40);
     EXPECT_DOUBLE_EQ(read[0].dts, 3.32);
     EXPECT_DOUBLE_EQ(read[2].dts, 3.92) << "no decode time: the key frame's own";
+    // Both streams, in file order: each key frame of the first picture stream takes the
+    // first packet of the first sound stream after it.
+    const QList<keyframeprobe::KeyFrame> both = keyframeprobe::readKeyFrames(
+        "audio,1,3.200000,3.200000,K_,\nvideo,0,3.400000,3.320000,K_,\nvideo,2,3.400000,3.320000,K_,\n"
+        "video,0,3.560000,3.360000,__,\naudio,3,3.100000,3.100000,K_,\naudio,1,3.234667,3.234667,K_\n"
+        "video,0,3.880000,3.800000,K_,\n");
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_DOUBLE_EQ(both[0].pts, 3.40);
+    EXPECT_DOUBLE_EQ(both[0].soundAfter, 3.234667);
+    EXPECT_DOUBLE_EQ(both[1].soundAfter, -1) << "no sound after it among the lines";
 
     testjob::source.srcDemuxer = QStringLiteral("lavf");
     testjob::source.srcStartTime = 1.4742f;
@@ -294,6 +304,28 @@ TEST_F(Alignment, ALateClockSeeksToTheKeyFramesOwnPacket)
         answer = c.answer;
         testjob::job.markIn = c.markIn;
         testjob::job.markOut = 7;
+        const auto a = align();
+        EXPECT_EQ(a.range.toStdString(), c.range) << c.markIn;
+        EXPECT_NEAR(a.start, c.start, 0.001) << c.markIn;
+    }
+
+    // The encoder starts with the sound that follows the key frame in the file, here 0.15 s
+    // before it: the result starts there, and its length runs from there to the marked end.
+    hooks.startFor = [](float key) { return key - testjob::source.srcStartTime - 0.15f; };
+    for (const Case &c : cases) {
+        answer = c.answer;
+        testjob::job.markIn = c.markIn;
+        testjob::job.markOut = 7;
+        const auto a = align();
+        EXPECT_NEAR(a.start, c.start - 0.15f, 0.001) << c.markIn;
+        EXPECT_NEAR(a.encodeSeconds, 7 - (c.start - 0.15f), 0.001) << c.markIn;
+        EXPECT_TRUE(a.range.startsWith(QString::fromLatin1(c.range).left(9))) << a.range.toStdString();
+    }
+    // A job without sound starts with the key frame.
+    testjob::job.audioOpts = QStringLiteral(" -nosound");
+    for (const Case &c : cases) {
+        answer = c.answer;
+        testjob::job.markIn = c.markIn;
         const auto a = align();
         EXPECT_EQ(a.range.toStdString(), c.range) << c.markIn;
         EXPECT_NEAR(a.start, c.start, 0.001) << c.markIn;

@@ -198,6 +198,9 @@ QStringList recipe(const QString &name)
                                 "sine=frequency=440:sample_rate=48000:duration=6"}
                     + camcorder;
     r["flashbeep.m2ts"] = flashBeepInputs(320, 240, QStringLiteral("25"), 8) + camcorder;
+    // The same whose clock starts ten seconds later, at 11.39 s.
+    const QStringList cam = r["cam.m2ts"];
+    r["camlate.m2ts"] = cam.mid(0, cam.size() - 2) + QStringList{"-output_ts_offset", "10"} + cam.mid(cam.size() - 2);
     // A 1080i MPEG-2 broadcast: 25 interlaced frames a second (top field first), MP2 sound.
     r["broadcast1080i.ts"] = QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=50:duration=4", "-f", "lavfi",
                                          "-i", "sine=frequency=440:sample_rate=48000:duration=4", "-vf",

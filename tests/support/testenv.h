@@ -43,6 +43,7 @@ void prepareProcessEnvironment();
 // "phonetrimmed.mp4" (phone90.mp4 copied so from 1 s on: 2 s shown, turned);
 // "flashbeep.m2ts" (H.264 + AC-3 in a transport stream whose clock starts at 1.47 s);
 // "cam.m2ts" (6 s of a moving 320x180 testsrc2 the same way, key frames 0.48 s apart),
+// "camlate.m2ts" (the same whose clock starts at 11.39 s),
 // "broadcast1080i.ts" (4 s of 1920x1080 interlaced MPEG-2 at 25 fps + MP2).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
