@@ -9,6 +9,7 @@
 #include "core/toolpaths.h"
 #include "engine/encodeflow.h"
 #include "engine/identifyprobe.h"
+#include "engine/keyframeprobe.h"
 #include "engine/testjob.h"
 #include "support/mediaprobe.h"
 #include "support/scriptedprompts.h"
@@ -143,6 +144,21 @@ inline encodeflow::StageResult convertRange(const QString &src, const QString &d
     job.inputs.aviSoundNote = encodeflow::aviSoundNote(testjob::source, testjob::job);
     job.inputs.rangeStart = start;
     return encodeflow::runEncodeStage(job, window, limits);
+}
+
+// testjob::job's marked range aligned on src's key frames as the run stage aligns it, the
+// player's probe telling them; each question is answered with `answer`, its text kept in
+// asked.
+inline keyframeprobe::Alignment alignOnKeyFrames(const QString &src, prompts::Answer answer, QStringList &asked)
+{
+    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
+    keyframeprobe::AlignmentHooks hooks;
+    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
+    hooks.ask = [&](const QString &text, prompts::Buttons) {
+        asked << text;
+        return answer;
+    };
+    return keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
 }
 
 // The same with the range the marks give before any alignment.

@@ -137,15 +137,8 @@ TEST_P(AlignedCut, StartsAtTheToldKeyFrameAndEndsAtTheMark)
     testjob::job.markIn = 2.5f;
     testjob::job.markOut = 3.5f;
 
-    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
-    keyframeprobe::AlignmentHooks hooks;
-    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
     QStringList asked;
-    hooks.ask = [&](const QString &text, prompts::Buttons) {
-        asked << text;
-        return c.answer;
-    };
-    const keyframeprobe::Alignment a = keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
+    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, c.answer, asked);
     ASSERT_EQ(asked.size(), 1) << a.range.toStdString();
     const float told = c.toldKey == 2 ? 2.04f : 3.04f;
 
@@ -181,16 +174,9 @@ TEST_F(CutBeforeTheMark, EndsAtTheMarkedEnd)
     const QString src = source(clip, "onlyCut", "wmv");
     testjob::job.markIn = 2.4f;
     testjob::job.markOut = 3.4f;
-    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
-    keyframeprobe::AlignmentHooks hooks;
-    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
-    int asked = 0;
-    hooks.ask = [&](const QString &, prompts::Buttons) {
-        ++asked;
-        return prompts::Answer::Cancel;
-    };
-    const keyframeprobe::Alignment a = keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
-    EXPECT_EQ(asked, 0);
+    QStringList asked;
+    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::Cancel, asked);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
     const QString dst = out.path() + "/cut.wmv";
     const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds);
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString();
@@ -218,12 +204,8 @@ TEST_F(ScaledSeek, AnOffsetAsfIsCutWhereMarked)
     ASSERT_GT(testjob::source.srcStartTime, 1) << "no offset ASF: the case shows nothing";
     testjob::job.markIn = 10;
     testjob::job.markOut = 20;
-    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
-    keyframeprobe::AlignmentHooks hooks;
-    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
-    hooks.ask = [](const QString &, prompts::Buttons) { return prompts::Answer::Yes; };
-    const keyframeprobe::Alignment a =
-        keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
+    QStringList asked;
+    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::Yes, asked);
 
     const QString dst = out.filePath("cut.avi");
     const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds);
@@ -270,17 +252,9 @@ TEST_P(AsfCut, AsksAboutAKeyFrameAfterTheMark)
     ASSERT_EQ(testjob::source.srcDemuxer, "asf");
     testjob::job.markIn = 4.8f;
     testjob::job.markOut = 9;
-    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
-    keyframeprobe::AlignmentHooks hooks;
-    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
-    int asked = 0;
-    hooks.ask = [&](const QString &, prompts::Buttons) {
-        ++asked;
-        return c.answer;
-    };
-    const keyframeprobe::Alignment a =
-        keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
-    EXPECT_EQ(asked, 1) << a.range.toStdString();
+    QStringList asked;
+    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, c.answer, asked);
+    EXPECT_EQ(asked.size(), 1) << a.range.toStdString();
     EXPECT_NEAR(a.start, c.keyFrame / 25.0, 0.1) << a.range.toStdString();
 
     const QString dst = out.filePath(QStringLiteral("cut.") + QString::fromLatin1(c.ext));

@@ -166,17 +166,9 @@ TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
     testjob::job.scaleFilter = QString::fromLatin1(small);
     testjob::job.markIn = 1.5f;
     testjob::job.markOut = 6;
-    const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
-    keyframeprobe::AlignmentHooks hooks;
-    hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t); };
-    int asked = 0;
-    hooks.ask = [&](const QString &, prompts::Buttons) {
-        ++asked;
-        return prompts::Answer::No;  // keep the start at the key frame after the mark
-    };
-    const keyframeprobe::Alignment a =
-        keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
-    ASSERT_EQ(asked, 1) << a.range.toStdString();
+    QStringList asked;  // No: keep the start at the key frame after the mark
+    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::No, asked);
+    ASSERT_EQ(asked.size(), 1) << a.range.toStdString();
     ASSERT_NEAR(a.start, 2, 0.05);
     const QString dst = out.path() + "/range.avi";
     prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
