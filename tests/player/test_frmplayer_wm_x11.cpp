@@ -61,13 +61,16 @@ TEST_F(PlayerUnderAWindowManager, ReopensWhereItWasNormalOrMaximized)
     const QRect placed(QPoint(300, 300), w->size());
     w->setGeometry(placed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->geometry() == placed; }, 3000));
-    // The frame's corner once the window manager has put the inner area there too.
+    // The frame's corner once the window manager has put the inner area there too: read
+    // after the inner area is seen there, as a frame read before it may still be the old one.
     QPoint corner;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+            if (testenv::innerCorner(w->winId()) != placed.topLeft())
+                return false;
             const std::optional<QPoint> at = testenv::frameCorner(w->winId());
             corner = at.value_or(QPoint());
-            return at && *at != placed.topLeft() && testenv::innerCorner(w->winId()) == placed.topLeft();
+            return at && *at != placed.topLeft();
         },
         3000));
 
