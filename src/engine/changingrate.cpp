@@ -96,15 +96,18 @@ QString sourceCopyStage(const QString &tool3, const QString &src, const QString 
            + mdlMavrell::Quoted(copy);
 }
 
-QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate, double upTo)
+QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate, double upTo,
+                          bool oddSize)
 {
     // Nearly lossless and quick to write and read: no B-frames, one key frame for each of
     // the source's. A cut is copied a second past its end, for the encoder's last frames.
+    // x264 takes a picture of odd width or height only with the colour of every pixel
+    // kept (4:4:4); the encoder's reader decodes that too.
     return tool3 + QStringLiteral(" -y -noautorotate -i ") + mdlMavrell::Quoted(src)
            + (upTo > 0 ? QStringLiteral(" -t ") + numbertext::number(std::ceil(upTo) + 1) : QString())
            + QStringLiteral(" -map 0:v:0 -map 0:a? -vf fps=") + rate
-           + QStringLiteral(" -c:v libx264 -preset ultrafast -crf 12 -g 100000 -force_key_frames source -pix_fmt yuv420p"
-                            " -c:a copy -f mov ")
+           + QStringLiteral(" -c:v libx264 -preset ultrafast -crf 12 -g 100000 -force_key_frames source -pix_fmt ")
+           + (oddSize ? QStringLiteral("yuv444p") : QStringLiteral("yuv420p")) + QStringLiteral(" -c:a copy -f mov ")
            + mdlMavrell::Quoted(copy);
 }
 

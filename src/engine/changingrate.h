@@ -64,8 +64,9 @@ QString sourceCopyStage(const QString &tool3, const QString &src, const QString 
 // source shows it, the key frames where the source has them (a cut's seek lands where
 // the key-frame probe found it), the picture as stored (the encoder turns it) and the
 // sound unchanged, into the same path as a capture's copy. upTo: the seconds of the source
-// the job reads (a cut's end), 0 for all of it.
+// the job reads (a cut's end), 0 for all of it. oddSize: the picture's width or height is
+// odd; the copy keeps that size.
 QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate,
-                          double upTo = 0);
+                          double upTo = 0, bool oddSize = false);
 
 } // namespace changingrate

@@ -676,7 +676,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         const auto rate = ofps.match(body);
         const double upTo = d.seeks && endposSeconds(range) > 0 ? seekSeconds(range) + endposSeconds(range) : 0;
         first = changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy, rate.hasMatch() ? rate.captured(1) : p.fps,
-                                                upTo);
+                                                upTo, s.srcWidth % 2 != 0 || s.srcHeight % 2 != 0);
         break;
     }
     }

@@ -23,14 +23,6 @@ namespace engine {
 
 namespace {
 
-// The packets of file as the result check's prober reads them (nothing without a prober):
-// all of them, or in windows when headerLength says the file is long.
-resultcheck::Spans packetSpans(const QString &file, float headerLength)
-{
-    const QString prober = resultcheck::proberPath();
-    return prober.isEmpty() ? resultcheck::Spans() : resultcheck::probeSpans(prober, file, headerLength);
-}
-
 // The packets of the file's first seconds.
 resultcheck::Spans firstPackets(const QString &file)
 {
@@ -327,10 +319,21 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
         const bool describes = readsHead || needsTool3Length(facts) || needsAsfFix(facts) || mayBeTurned(facts)
                                || changingrate::asks(facts) || transportStream(facts);
         resultcheck::Spans head;
-        if (readsHead)
+        // Where the packets are read for the length, the run that describes the source reads
+        // their first window: the whole file where tool 1 finds it no longer than what is read
+        // whole (tool 1 gives a short program stream no length at all), else the first of the
+        // windows a long file is read in.
+        double packetsHead = 0;
+        resultcheck::Spans headPackets;
+        if (readsHead) {
             described = sourcedescription::describeWithFirstPackets(file, soundLateWindow, head);
-        else if (describes)
+        } else if (needsTool3Length(facts)) {
+            packetsHead = facts.srcLength <= resultcheck::wholeReadUpTo ? resultcheck::wholeReadUpTo + 1
+                                                                        : resultcheck::firstWindow;
+            described = sourcedescription::describeWithPackets(file, packetsHead, headPackets);
+        } else if (describes) {
             described = sourcedescription::describe(file);
+        }
 
         resultcheck::Spans packets;  // the whole file's, where its length is read from them
         if (needsTool3Length(facts)) {
@@ -338,7 +341,9 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
                 facts.srcLength = described.duration;
             // Program streams joined end to end (with cat) start their clock again: both
             // headers' lengths speak of one piece only. The packets hold them all.
-            packets = packetSpans(file, facts.srcLength);
+            const QString prober = resultcheck::proberPath();
+            if (!prober.isEmpty())
+                packets = resultcheck::probeSpansFrom(prober, file, facts.srcLength, headPackets, packetsHead);
             const float held = heldLength(packets);
             if (held > 0)
                 facts.srcLength = held;

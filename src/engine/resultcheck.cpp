@@ -374,17 +374,35 @@ Spans readProbe(const QString &command)
 
 Spans probeSpans(const QString &prober, const QString &path, double expectedLength)
 {
+    return probeSpansFrom(prober, path, expectedLength, Spans(), 0);
+}
+
+Spans probeSpansFrom(const QString &prober, const QString &path, double expectedLength, const Spans &given,
+                     double givenHead)
+{
     auto read = [&](double head, double tailFrom) { return readProbe(probeCommand(prober, path, head, tailFrom)); };
+    // A reading of the first seconds at hand: it holds the whole file when the file ends
+    // within them, else it is the first window where the file is read in windows.
+    bool useGiven = false;
+    if (given.readable) {
+        // Times that start again tell nothing of what lies beyond them: the file is read whole.
+        if (restarted(given))
+            return read(0, 0);
+        if (expectedLength < givenHead)
+            return given;
+        useGiven = expectedLength > wholeReadUpTo;
+    }
     // The end window grows until every stream shows up in both windows. In an MPEG program
     // stream a stream's last packets can lie far before the other's in the file, so a
     // seek near the end finds none of them; only then is more of the file read.
     // Each window is a reading of its own: after a seek the prober may hand on packets of
     // the first window again (the seek lands on a key frame far before the seek time), and
     // the first window reads on to the end when the packets carry no pts.
-    double head = 5, tail = 10;
-    while (expectedLength > wholeReadUpTo && expectedLength > head + tail + 5) {
+    double head = useGiven ? givenHead : firstWindow, tail = 10;
+    while (useGiven || (expectedLength > wholeReadUpTo && expectedLength > head + tail + 5)) {
         const double tailFrom = expectedLength - tail;
-        const Spans first = read(head, 0);
+        const Spans first = useGiven ? given : read(head, 0);
+        useGiven = false;
         if (!first.readable)
             return first;
         // After a seek the prober guesses the times of packets without a pts of their own,

@@ -152,6 +152,14 @@ Spans probeSpans(const QString &prober, const QString &path, double expectedLeng
 // A file of up to this many seconds is read in one reading: one prober run over its
 // packets costs less than two over windows.
 constexpr double wholeReadUpTo = 60;
+// The first window of a file read in windows, in seconds.
+constexpr double firstWindow = 5;
+// probeSpans where a reading of the file's first givenHead seconds (of the same packet
+// entries) is at hand: it is the whole file's reading when expectedLength is shorter,
+// else the first window of the windows; a reading whose clock starts again has the file
+// read whole. An unreadable given reading is none.
+Spans probeSpansFrom(const QString &prober, const QString &path, double expectedLength, const Spans &given,
+                     double givenHead);
 // Runs the prober's command and reads its output as it comes (SpansReader).
 Spans readProbe(const QString &command);
 

@@ -95,6 +95,13 @@ QString commandWithFirstPackets(const QString &prober, const QString &file, doub
            + QString::number(std::ceil(seconds)) + QLatin1Char(' ') + mdlMavrell::Quoted(file);
 }
 
+QString commandWithPackets(const QString &prober, const QString &file, double seconds)
+{
+    return mdlMavrell::Quoted(prober) + QStringLiteral(" -v error -show_entries ") + describedEntries
+           + QStringLiteral(":packet=stream_index,pts_time,dts_time,duration_time,pos,size -of compact -read_intervals %+")
+           + QString::number(std::ceil(seconds)) + QLatin1Char(' ') + mdlMavrell::Quoted(file);
+}
+
 Description fromProber(const QString &output)
 {
     Description d;
@@ -168,6 +175,28 @@ Description describeWithFirstPackets(const QString &file, double seconds, result
     const QString output = cmdoutput::RunTool(commandWithFirstPackets(prober, file, seconds), limits).output;
     first = resultcheck::readSpans(output);
     return fromProber(output);
+}
+
+Description describeWithPackets(const QString &file, double seconds, resultcheck::Spans &packets)
+{
+    packets = {};
+    const QString prober = resultcheck::proberPath();
+    if (!mdlMavrell::Quotable(file) || prober.isEmpty() || !mdlMavrell::Quotable(prober))
+        return describe(file);
+    // The packets go to the result check's reader as they arrive; the few lines of the
+    // format and its streams are kept for the description.
+    resultcheck::SpansReader reader;
+    QString described;
+    cmdoutput::RunLimits limits;
+    limits.mirror = false;
+    limits.onLine = [&](QStringView line) {
+        if (!line.startsWith(QLatin1String("packet|")))
+            described += line.toString() + QLatin1Char('\n');
+        reader.line(line);
+    };
+    cmdoutput::RunTool(commandWithPackets(prober, file, seconds), limits);
+    packets = reader.finish();
+    return fromProber(described);
 }
 
 } // namespace sourcedescription

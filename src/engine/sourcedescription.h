@@ -24,6 +24,9 @@ struct Description {
 QString command(const QString &prober, const QString &file);
 // The same with the packets of the first seconds, in the result check's entries.
 QString commandWithFirstPackets(const QString &prober, const QString &file, double seconds);
+// The same with the packets of the first seconds in the entries of the result check's
+// whole reading (resultcheck::probeCommand).
+QString commandWithPackets(const QString &prober, const QString &file, double seconds);
 
 // The prober's answer read into the facts; an empty or unreadable answer gives none.
 Description fromProber(const QString &output);
@@ -38,5 +41,10 @@ Description describe(const QString &file);
 // late sound or a hidden start: one prober start gives both. first stays empty where
 // there is no prober.
 Description describeWithFirstPackets(const QString &file, double seconds, resultcheck::Spans &first);
+// The same run reading, as the result check reads them, the packets of the first
+// seconds, a file that ends within them whole: where the packets are read for the length
+// (resultcheck::probeSpansFrom goes on from them), one prober start gives both. The
+// output is read as it comes; packets stays empty where there is no prober.
+Description describeWithPackets(const QString &file, double seconds, resultcheck::Spans &packets);
 
 } // namespace sourcedescription

@@ -7,6 +7,7 @@
 #include "core/probes.h"
 #include "core/timetext.h"
 #include "core/toolpaths.h"
+#include "engine/sourcedescription.h"
 #include "player/slaveprotocol.h"
 
 #include <algorithm>
@@ -149,10 +150,18 @@ void MPlayer::probeMedia()
         return;
     playerengine::readIdentify(out, f_);
 
-    mdlMavrell::Tool3Description described(fileName_);
+    // The source's description (one prober run, read as tool 3 shows the same facts) is
+    // asked for once, and only where one of its facts is used.
+    sourcedescription::Description description;
+    bool described = false;
+    const auto describedFacts = [&]() -> const sourcedescription::Description & {
+        if (!described)
+            description = sourcedescription::describe(fileName_);
+        described = true;
+        return description;
+    };
     if (playerengine::needsTool3Length(f_)) {
-        float duration = 0, start = 0, fps = 0;
-        mdlMavrell::ParseTool3Info(described.text(), duration, start, fps);
+        const float duration = describedFacts().duration;
         if (duration > 0)
             f_.lengthSeconds = duration;
     }
@@ -168,13 +177,11 @@ void MPlayer::probeMedia()
         playerengine::readGifFrames(frames, f_);
     }
     if (f_.demuxer == QLatin1String("asf") && (f_.framesPerSecond == 1000 || f_.framesPerSecond == 0)) {
-        float duration = 0, start = 0, fps = 0;
-        mdlMavrell::ParseTool3Info(described.text(), duration, start, fps);
-        playerengine::fixAsf(f_, start, fps);
+        playerengine::fixAsf(f_, describedFacts().start, describedFacts().fps);
     }
     // Tool 1 reads no display matrix: a phone's upright clip would play on its side.
     if (playerengine::mayBeTurned(f_))
-        playerengine::applyTurn(f_, mdlMavrell::ParseTool3Turn(described.text()));
+        playerengine::applyTurn(f_, describedFacts().turn);
     playerengine::finish(f_);
 }
 

@@ -11,6 +11,8 @@
 #include "engine/testjob.h"
 #include "support/mediaprobe.h"
 
+#include <QSize>
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -184,6 +186,38 @@ TEST(TimedSources, AChangingRateConvertsWithTheSourcesPictureInStep)
         // instants a viewer sees the one 1/30 s before them: the source is read from 0.05 s
         // earlier as well, and the result may show either (the AVI targets hold their
         // picture back a frame for the MP3 sound's start).
+        EXPECT_GE(testenv::worstPictureScore(r.dst, src, {0.3, 2.2, 3.7}), 20) << command;
+        for (double at : {4.3, 5.5, 6.3}) {
+            const double shown = std::max(testenv::worstPictureScore(r.dst, src, {at}),
+                                          testenv::worstPictureScore(r.dst, src, {at}, -0.05));
+            EXPECT_GE(shown, 20) << "at " << at << " s\n" << command;
+        }
+        const testenv::PacketTimes res = testenv::packetTimes(r.dst);
+        EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.25) << command;
+        EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
+        encodetest::expectBeepsWhereTheSourceHasThem(r.dst, sourceLags, command);
+    }
+}
+
+// A changing rate at an odd size (321x241): the constant-rate copy the encoder reads keeps
+// that size (x264 refused it in 4:2:0 colour and the job failed), and the result shows the
+// source's picture with each stream as long as the source's and every beep with its flash.
+TEST(TimedSources, AChangingRateOfOddSizeConverts)
+{
+    const QString src = testenv::fixture(QStringLiteral("changingrate321.mp4"));
+    ASSERT_FALSE(src.isEmpty());
+    const testenv::PacketTimes in = testenv::packetTimes(src);
+    const QList<double> sourceLags = testenv::beepLags(src);
+    ASSERT_EQ(sourceLags.size(), 4);
+    for (const Target &t : {Target{"DivX", "avi", 44100}, Target{"MPEG2", "mpg", 48000}}) {
+        SCOPED_TRACE(t.format);
+        QTemporaryDir out;
+        const Converted r = convertTo(src, t, out, "30");
+        ASSERT_TRUE(testjob::source.srcVariableRate);
+        ASSERT_EQ(QSize(testjob::source.srcWidth, testjob::source.srcHeight), QSize(321, 241));
+        const std::string command = r.stage.command.toStdString();
+        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(r.dst).fileName()});
         EXPECT_GE(testenv::worstPictureScore(r.dst, src, {0.3, 2.2, 3.7}), 20) << command;
         for (double at : {4.3, 5.5, 6.3}) {
             const double shown = std::max(testenv::worstPictureScore(r.dst, src, {at}),

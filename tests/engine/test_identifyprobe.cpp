@@ -466,6 +466,51 @@ TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
     }
 }
 
+// An MPEG-1 or MPEG-2 source takes its length from its packets: the run that describes it
+// reads them too, the whole of a short file, or the first window of a long one, whose last
+// seconds a second run reads. The length comes out as the packets hold it.
+TEST(IdentifyProbe, AnMpegSourceIsDescribedInTheRunThatReadsItsPackets)
+{
+    testenv::ProgramDir programDir;
+    QTemporaryDir dir;
+    const QString log = dir.filePath("prober.log");
+    programDir.loggingProber(log);
+    programDir.activate();
+
+    const auto clip = [&](const char *name, int seconds, const QStringList &format) {
+        const QString path = dir.filePath(name);
+        const QString t = QString::number(seconds);
+        const bool made = testenv::ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=" + t, "-f",
+                                                      "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + t}
+                                          + format + QStringList{path});
+        return made ? path : QString();
+    };
+    const QStringList ps = {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"};
+    const QStringList ts = {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"};
+    struct Case {
+        QString file;
+        float length;
+        int proberRuns;
+    } cases[] = {
+        {testenv::fixture("mpeg2.vob"), 3, 1},
+        {testenv::fixture("mpeg1.mpg"), 3, 1},
+        {clip("short.ts", 8, ts), 8, 1},
+        {clip("long.vob", 90, ps), 90, 2},
+        {clip("long.ts", 90, ts), 90, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ASSERT_FALSE(c.file.isEmpty());
+        QFile::remove(log);
+        testjob::source = {};
+        analyseSource(c.file, testjob::source, optionsForKind(AnalyseOptions(), findTargetKind(kind::H264)));
+        QFile runs(log);
+        const QString text = runs.open(QIODevice::ReadOnly) ? QString::fromUtf8(runs.readAll()) : QString();
+        EXPECT_EQ(text.count(QLatin1Char('\n')), c.proberRuns) << text.toStdString();
+        EXPECT_NEAR(testjob::source.srcLength, c.length, 0.15);
+    }
+}
+
 // The prober's description read as tool 3 shows the same facts: lengths to the hundredth
 // rounded half up, rates as tool 3 prints them, no start before 0, the turn only from a
 // quarter-turn matrix of the first video stream, a changing rate only in the MP4 family.
@@ -555,11 +600,10 @@ TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
         testjob::source = {};
         analyseSource(file, testjob::source, optionsForKind(AnalyseOptions(), findTargetKind(kind::H264)));
         EXPECT_EQ(logged(tool3Log), QString());
-        // MPEG-2 sources read their length from all their packets in a run of its own.
+        // MPEG-2 sources read their length from their packets, in the same run.
         const QString runs = logged(proberLog);
         EXPECT_EQ(runs.count("stream_side_data"), 1) << runs.toStdString();
-        EXPECT_EQ(runs.count('\n'), name == QByteArray("latesound.ts") || name == QByteArray("mpeg2.vob") ? 2 : 1)
-            << runs.toStdString();
+        EXPECT_EQ(runs.count('\n'), 1) << runs.toStdString();
 
         const sourcedescription::Description after = sourcedescription::describe(file);
         EXPECT_FLOAT_EQ(after.duration, before.duration);

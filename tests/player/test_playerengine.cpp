@@ -7,6 +7,7 @@
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -94,14 +95,14 @@ TEST(PlayerEngine, ProbesRealClips)
     EXPECT_TRUE(p.isAudioOnly());
 
     // WMV: the player tool's start time is the offset of its positions; the rate
-    // comes from tool 3.
+    // comes from the source's description.
     p.openMCI(testenv::fixture(QStringLiteral("wmv2.wmv")), 1);
     EXPECT_TRUE(p.isSuccess());
     EXPECT_EQ(p.getTotalSeconds(), 3);
     EXPECT_EQ(p.getFramesPerSecond(), 25);
     EXPECT_GT(p.fields().startOffset, 0);
 
-    // MPEG program stream: the length from tool 3.
+    // MPEG program stream: the length from the source's description.
     p.openMCI(testenv::fixture(QStringLiteral("mpeg1.mpg")), 1);
     EXPECT_EQ(p.getTotalSeconds(), 3);
     EXPECT_EQ(p.getTotalFrames(), 75);
@@ -132,26 +133,32 @@ TEST(PlayerEngine, ProbesRealClips)
 }
 
 // A phone's clip filmed upright: the probe reads its turn and gives the upright size, and
-// the start line turns the picture. Tool 3 is asked only where a container can hold a
-// turn, so an AVI costs no extra run.
+// the start line turns the picture. The source is described (one prober run, no tool 3)
+// only where a container can hold a turn, so an AVI costs no extra run.
 TEST(PlayerEngine, ATurnedClipPlaysUpright)
 {
     testenv::ProgramDir dir;
     dir.activate();
     const QString log = dir.appDir() + QStringLiteral("tool3.log");
+    const QString proberLog = dir.appDir() + QStringLiteral("prober.log");
     dir.fakeTool(3, "echo \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/ffmpeg \"$@\"\n");
-    auto tool3Runs = [&] {
-        QFile f(log);
+    QFile prober(QFileInfo(dir.pluginPath(3)).absolutePath() + QStringLiteral("/ffprobe"));
+    ASSERT_TRUE(prober.open(QIODevice::WriteOnly));
+    prober.write("#!/bin/sh\necho \"$*\" >> '" + proberLog.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
+    prober.close();
+    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto runs = [&](const QString &path) {
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : qsizetype(0);
     };
     MPlayer p([] { return g_state; }, nullptr);
 
-    struct Case { const char *fixture; int width, height, turn; qsizetype tool3Runs; const char *piece; };
+    struct Case { const char *fixture; int width, height, turn; qsizetype describeRuns; const char *piece; };
     const Case cases[] = {
         {"phone90.mp4", 180, 320, 270, 1, " -vf-add rotate=2 "},  // this ffmpeg writes the tag anticlockwise
         {"phone180.mp4", 320, 180, 180, 2, " -vf-add flip,mirror "},
         {"marked.mp4", 320, 180, 0, 3, nullptr},
-        {"mpeg4.avi", 320, 240, 0, 3, nullptr},  // an AVI holds no turn: tool 3 is not asked
+        {"mpeg4.avi", 320, 240, 0, 3, nullptr},  // an AVI holds no turn: it is not described
     };
     for (const Case &c : cases) {
         const QString clip = testenv::fixture(QString::fromLatin1(c.fixture));
@@ -161,7 +168,8 @@ TEST(PlayerEngine, ATurnedClipPlaysUpright)
         p.getDefaultSize(w, h);
         EXPECT_EQ(QSize(w, h), QSize(c.width, c.height)) << c.fixture;
         EXPECT_EQ(p.fields().turn, c.turn) << c.fixture;
-        EXPECT_EQ(tool3Runs(), c.tool3Runs) << c.fixture;
+        EXPECT_EQ(runs(proberLog), c.describeRuns) << c.fixture;
+        EXPECT_EQ(runs(log), 0) << c.fixture;
 
         // The start line, given to a player that only reads its input.
         dir.fakeTool(1, "cat > /dev/null\n");

@@ -170,6 +170,15 @@ QStringList recipe(const QString &name)
         + flashBeepInputs(320, 240, QStringLiteral("30"), 8).mid(4)
         + QStringList{"-t", "8", "-vf", "select='lt(t\\,4)+not(mod(n\\,2))'", "-fps_mode", "vfr", "-c:v", "libx264",
                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2"};
+    // The same at an odd size, 321x241, in MPEG-4 with B-frames as older phones and
+    // cameras write it (no H.264 picture of 4:2:0 colour has an odd size).
+    r["changingrate321.mp4"] =
+        QStringList{"-f", "lavfi", "-i",
+                    "testsrc2=size=640x360:rate=30,scale=321:241,lutyuv=y=val*0.6,"
+                    "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.9999\\,1.0999)'"}
+        + flashBeepInputs(320, 240, QStringLiteral("30"), 8).mid(4)
+        + QStringList{"-t", "8", "-vf", "select='lt(t\\,4)+not(mod(n\\,2))'", "-fps_mode", "vfr", "-c:v", "mpeg4",
+                      "-q:v", "2", "-bf", "2", "-c:a", "aac", "-ac", "2"};
     // A moving picture (testsrc2) that flashes white at 0.5, 2.5, 4.5 and 6.5 s, key frames
     // each second, and a sound that starts 2.3 s after it and beeps 0.3 s after each flash
     // from the second on (H.264 + AAC): a range from 1 s starts before the sound.
