@@ -24,6 +24,7 @@ struct SourceInfo {
     float srcSoundLate = 0;    // seconds the sound starts after the picture (0: not later)
     float srcHiddenStart = 0;  // seconds of stored picture before what players show (an MP4's
                                // edit list); tools 1 and 2 ignore the edit list and show them
+    int srcReorderDepth = 0;   // pictures the decoder holds back to put B-frames in order (0: none)
     int gifFrames = 0;         // frames of a GIF source (1 = still), else 0
     QString srcDemuxer;        // lower case; "audio" marks an audio-only source
     QString srcVideoFormat;    // "0x10000001", ...

@@ -455,6 +455,42 @@ QString readerOf(const Plan &plan, const SourceInfo &s)
     return reader + identify::readerPiece(s.srcDemuxer);
 }
 
+// The encoder shows the picture of a source whose decoder holds pictures back to put its
+// B-frames in order (an H.264 camcorder stream: two) that many frames of the target late,
+// in every target; only the sync correction of the AVI targets with MP3 sound catches it
+// up. The WMA encoder starts its sound with one frame of its own (512 samples up to 16000 Hz,
+// 1024 up to 22050, 2048 above), which an ASF file does not note: every beep came that
+// much late. In an ASF target the sound is moved on by the picture's delay less that
+// frame, so that both come equally late; the picture is left at its time (moved, it lay
+// behind the file's clock). Where the frame is the longer (a source without B-frames) the
+// sound is not moved: the picture would move. After a seek (a range) the picture comes on
+// time, and the sound is not moved either. See docs/decisions.md, "A WMV result's sound
+// waits for a picture held back".
+double reorderMove(const SourceInfo &s, const JobSettings &j, const engine::ToolOptions &options,
+                   const QString &muxerFormat, SourceCopy copy, bool reencodesVideo, bool keepsSound)
+{
+    // The copies of what players show and at a constant rate are written without B-frames.
+    const bool readsOwnPicture = copy == SourceCopy::None || copy == SourceCopy::Streams;
+    if (!reencodesVideo || !readsOwnPicture || !keepsSound || !s.hasSound() || s.srcReorderDepth <= 0
+        || options.sound != soundrates::Encoder::Wma || muxerFormat != QLatin1String("asf"))
+        return 0;
+    const QString fpsText = prepare(s, j).fps;
+    const QStringList parts = fpsText.split(QLatin1Char('/'));
+    const double fps = parts.size() == 2 && numbertext::Val(parts[1]) > 0
+                           ? numbertext::Val(parts[0]) / numbertext::Val(parts[1])
+                           : numbertext::Val(fpsText);
+    const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options.sound);
+    const int asked = sampleRateIn(audio, QStringLiteral(" -srate"));
+    const int rate = asked > 0 ? asked : s.srcAudioRate;
+    if (fps <= 0 || rate <= 0)
+        return 0;
+    // The first version takes the shorter frame up to 32000 Hz.
+    const int shortUpTo = options.options.contains(QLatin1String("acodec=wmav1")) ? 32000 : 22050;
+    const int frame = rate <= 16000 ? 512 : rate <= shortUpTo ? 1024 : 2048;
+    const double move = s.srcReorderDepth / fps - double(frame) / rate;
+    return move > 0 ? std::round(move * 10000) / 10000 : 0;
+}
+
 } // namespace
 
 double Plan::resultSoundOffset() const
@@ -515,7 +551,8 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     if (takesAudioPiece(kind, *d.options))
         if (const auto m = soundDelayIn(j.audioOpts); m.hasMatch())
             d.userDelay = numbertext::Val(m.captured(1));
-    d.shift = d.lateGap + d.userDelay;
+    d.reorderMove = reorderMove(s, j, *d.options, d.muxerFormat, d.sourceCopy, reencodesVideo && !d.seeks, keepsSound);
+    d.shift = d.lateGap + d.userDelay + d.reorderMove;
     d.keptShift = d.lateGap;
     if (d.muxerFormat.isEmpty()) {
         // Tool 2's own AVI muxer writes the shift into the file's header (the stream's

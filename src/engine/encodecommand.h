@@ -77,7 +77,10 @@ struct Plan {
     double rangeGap = 0;         // a late sound within a range that starts before it: delayed in itself
     double userDelay = 0;        // the audio delay asked for
     double mp3Padding = 0;       // the MP3 encoder's start padding taken back in the header
-    double shift = 0;            // lateGap + userDelay - mp3Padding, seconds (positive: later)
+    // The sound's move after a picture the source's decoder holds back for its B-frames,
+    // less the WMA encoder's first frame of its own (the ASF targets; see plan()).
+    double reorderMove = 0;
+    double shift = 0;            // lateGap + userDelay + reorderMove - mp3Padding, seconds (positive: later)
     ShiftPlace shiftPlace = ShiftPlace::None;
     // The part of the shift that keeps the source's own timing rather than moving the
     // sound: the late gap, less the MP3 padding (less all of it where tool 3 puts silence

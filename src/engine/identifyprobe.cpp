@@ -376,6 +376,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     finishFacts(facts);
     into = facts;  // the record, without what the reader saw besides
     into.srcVariableRate = changingrate::asks(into) && described.changingRate;
+    into.srcReorderDepth = into.hasPicture() ? described.reorderDepth : 0;
     into.srcSkippedFrames = options.encodesPicture && changingrate::probeSkipped(file, into);
     if (decodes)
         *decodes = md5.isEmpty() || sourcecheck::sourceDecodes(into, out, QFileInfo(md5).size() > 0);

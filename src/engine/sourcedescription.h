@@ -17,6 +17,7 @@ struct Description {
     float fps = 0;             // the base rate ("tbr"), 0 when none is given
     bool changingRate = false; // an MP4/MOV whose average rate is not its base rate
     int turn = 0;              // degrees clockwise: 0, 90, 180 or 270
+    int reorderDepth = 0;      // pictures its decoder holds back for B-frames (the prober's has_b_frames); 0 without a prober
 };
 
 // The prober's command: the format's name, length and start, and each stream's kind,

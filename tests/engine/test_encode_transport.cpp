@@ -19,11 +19,13 @@ struct Target {
     const char *format, *ext;
     // How far the picture of this target lies behind its file's clock: the encoder shows
     // an H.264 source with B-frames two frames of the target late (0.1 s at 20 fps), which
-    // only the AVI targets' sync correction catches up (docs/decisions.md, "Why a WMV
-    // result's picture comes late").
+    // only the AVI targets' sync correction catches up; in a WMV the sound is moved after
+    // it (docs/decisions.md, "A WMV result's sound waits for a picture held back").
     double pictureLate = 0;
+    // How far each beep may lie from where the source has it, against its flash.
+    double beepWithin = 0.1;
 };
-const Target targets[] = {{"DivX", "avi"}, {"VCD", "dat"}, {"WMV8", "wmv", 0.125}};
+const Target targets[] = {{"DivX", "avi"}, {"VCD", "dat"}, {"WMV8", "wmv", 0.125, 0.03}};
 
 // How far into a file its picture starts (a file's clock counts from its earliest packet).
 double pictureOffset(const testenv::PacketTimes &t)
@@ -114,7 +116,7 @@ TEST_P(CamcorderStream, KeepsTheFirstPicturesAndThePictureWithTheSound)
     ASSERT_EQ(before.size(), 4);
     ASSERT_EQ(after.size(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(after[i], before[i], 0.1) << "flash " << i;
+        EXPECT_NEAR(after[i], before[i], t.beepWithin) << "flash " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, CamcorderStream, ::testing::ValuesIn(targets),

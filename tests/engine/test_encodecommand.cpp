@@ -609,3 +609,60 @@ TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
         EXPECT_EQ(built.command.count(QLatin1Char('\n')) > 0, plan.twoRuns) << what;
     }
 }
+
+// A source whose decoder holds pictures back for its B-frames (an H.264 camcorder stream:
+// two) comes that many frames of the target late out of the encoder, and the WMA encoder's
+// first frame of its own makes the sound late: in an ASF target tool 3's second run moves
+// the sound on by the difference, the picture left where it is. No move where the frame is
+// the longer (the picture would have to move), where the encoder reads a copy written
+// without B-frames, and in the targets of other sound.
+TEST_F(EncodeCommand, AWmvMovesTheSoundAfterAPictureHeldBackForBFrames)
+{
+    struct Case {
+        const char *format, *ext;
+        int rate;    // the sound's sample rate
+        const char *fps;
+        int depth;   // the source's reordering depth
+        bool changingRate;
+        double move;  // seconds the sound moves after the picture
+        const char *range = "";
+    } cases[] = {
+        {"WMV8", "wmv", 22050, "20", 2, false, 0.0536},        // 0.1 s less 1024 samples
+        {"MP42", "wmv", 44100, "20", 2, false, 0.0536},        // 0.1 s less 2048 samples
+        {"WMV7", "wmv", 32000, "20", 1, false, 0.018},         // the first version's frame: 1024 samples
+        {"WMV8", "wmv", 32000, "20", 1, false, 0},             // 0.05 s less 2048 samples: the picture would move
+        {"WMV8", "wmv", 16000, "29.97", 1, false, 0.0014},    // 1001/30000 s less 512 samples
+        {"WMV8", "wmv", 22050, "20", 0, false, 0},
+        {"WMV8", "wmv", 22050, "20", 2, true, 0},              // read from the constant-rate copy
+        {"WMV8", "wmv", 22050, "20", 2, false, 0, " -ss 00:00:02.0 -endpos 00:00:05.9"},  // after a seek it comes on time
+        {"MPEG2", "mpg", 44100, "20", 2, false, 0},
+        {"DivX", "avi", 44100, "20", 2, false, 0},
+    };
+    testjob::source.srcDemuxer = QStringLiteral("lavfpref");
+    testjob::source.srcVideoFormat = QStringLiteral("h264");
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.format) + " at " + std::to_string(c.rate) + " Hz, " + c.fps + " fps, depth "
+                                 + std::to_string(c.depth) + (c.changingRate ? ", changing rate" : "") + c.range;
+        encodetest::setTarget(c.format, c.ext);
+        testjob::job.fpsText = QString::fromLatin1(c.fps);
+        testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate ") + QString::number(c.rate) + QStringLiteral(" -af-add channels=2");
+        testjob::source.srcReorderDepth = c.depth;
+        testjob::source.srcVariableRate = c.changingRate;
+        QString range = QString::fromLatin1(c.range);
+        auto prep = encodecommand::prepare(testjob::source, testjob::job);
+        const auto plan = encodecommand::plan(testjob::source, testjob::job, range, inputs());
+        const auto built = encodecommand::build(testjob::source, testjob::job, prep, range, inputs());
+        const std::string command = built.command.toStdString();
+        EXPECT_NEAR(plan.reorderMove, c.move, 0.00005) << what;
+        // The result check allows the move, and the command makes it (read back from its
+        // text): on the sound's input of the second run, none on the picture's.
+        EXPECT_NEAR(built.soundOffset, c.move, 0.00005) << what;
+        EXPECT_NEAR(resultcheck::soundOffset(built.command) - built.keptShift, c.move, 0.00005) << what << "\n" << command;
+        EXPECT_EQ(built.command.count(QStringLiteral(" -itsoffset ")), c.move > 0 ? 1 : 0) << what << "\n" << command;
+        if (c.move > 0) {
+            EXPECT_TRUE(built.command.contains(QStringLiteral(" -itsoffset ") + QString::number(c.move)
+                                               + QStringLiteral(" -i ")))
+                << what << "\n" << command;
+        }
+    }
+}

@@ -535,6 +535,7 @@ TEST(SourceDescription, ProberAnswerReadAsToolThreeShowsIt)
         float duration, start, fps;
         bool changing;
         int turn;
+        int depth = 0;  // pictures the decoder holds back for B-frames
     } cases[] = {
         {"ntsc asf", answer("format_name=asf|start_time=0.000000|duration=3.095000", video("30000/1001", "30000/1001") + "\n" + audio),
          3.10f, 0, 29.97f, false, 0},
@@ -548,6 +549,8 @@ TEST(SourceDescription, ProberAnswerReadAsToolThreeShowsIt)
         {"changing mkv", answer("format_name=matroska,webm", video("30/1", "45/2")), 0, 0, 30, false, 0},
         {"near rates", answer(mov, video("30000/1001", "2997/100", upright)), 8.0f, 0, 29.97f, false, 0},
         {"slanted matrix", answer(mov, video("25/1", "25/1", slanted)), 8.0f, 0, 25, false, 0},
+        {"B-frames", answer(mov, QString(video("25/1", "25/1")).replace("codec_type=video", "codec_type=video|has_b_frames=2")),
+         8.0f, 0, 25, false, 0, 2},
         {"sound first, no rates", answer(mov, audio + "\n" + video("0/0", "0/0", quarter)), 8.0f, 0, 0, false, 270},
         {"no answer", QString(), 0, 0, 0, false, 0},
         {"an error", QStringLiteral("clip.mp4: Invalid data found when processing input\n"), 0, 0, 0, false, 0},
@@ -560,6 +563,7 @@ TEST(SourceDescription, ProberAnswerReadAsToolThreeShowsIt)
         EXPECT_FLOAT_EQ(d.fps, c.fps);
         EXPECT_EQ(d.changingRate, c.changing);
         EXPECT_EQ(d.turn, c.turn);
+        EXPECT_EQ(d.reorderDepth, c.depth);
     }
 }
 
@@ -613,6 +617,10 @@ TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
         EXPECT_EQ(after.turn, before.turn);
         EXPECT_EQ(testjob::source.srcTurn, before.turn);
         EXPECT_EQ(testjob::source.srcVariableRate, QByteArray(name) == "changingrate.mp4");
+        // The H.264 with B-frames holds two pictures back for their order, a WMV picture none.
+        if (QByteArray(name) == "changingrate.mp4" || QByteArray(name) == "wmv2997.wmv") {
+            EXPECT_EQ(testjob::source.srcReorderDepth, QByteArray(name) == "changingrate.mp4" ? 2 : 0);
+        }
         if (QByteArray(name) == "latesound.mp4") {
             EXPECT_NEAR(testjob::source.srcSoundLate, 1.3, 0.05);
         }
