@@ -64,12 +64,20 @@ TEST(OptionsDragUnderAWindowManager, DragsFromThePreviewFrameAndALabelFollowTheP
         // or from the first move (the window manager's move starts there). The button stays
         // down until the window is there on the X server, as a hand keeps it down until the
         // window is where it wanted: the window manager takes the move a moment after it is
-        // asked, and tells the dialog its new place only once the button is up.
+        // asked, moves the window only on a motion it sees itself, and tells the dialog its
+        // new place only once the button is up. On a busy machine the last moves can come
+        // before it has taken the pointer, so the hand goes on moving, a pixel to and fro.
         auto followed = [](const QPoint &moved) {
             return moved.x() >= 32 - 2 && moved.x() <= 40 + 2 && moved.y() >= 21 - 2 && moved.y() <= 25 + 2;
         };
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return followed(testenv::innerCorner(dlg.winId()).value_or(startInner) - startInner); }, 3000));
+        auto followedOnX = [&] {
+            return followed(testenv::innerCorner(dlg.winId()).value_or(startInner) - startInner);
+        };
+        for (int nudge = 0; nudge < 10 && !QTest::qWaitFor(followedOnX, 300); ++nudge) {
+            ASSERT_TRUE(pointerTo(grip + QPoint(39, 25)));
+            ASSERT_TRUE(pointerTo(grip + QPoint(40, 25)));
+        }
+        EXPECT_TRUE(followedOnX());
         ASSERT_TRUE(runX11Tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return followed(dlg.pos() - start); }, 3000)) << dlg.pos().x() << "," << dlg.pos().y();
         EXPECT_TRUE(screen.contains(dlg.frameGeometry()));
