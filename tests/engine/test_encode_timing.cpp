@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -159,24 +160,25 @@ TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen")});
 }
 
-// A phone's clip whose rate drops from 30 to 15 pictures a second after 4 s, written in
-// one encode with B-frames. The encoder's MP4 reader decoded its picture into grey fields
-// with coloured smears (the flashes still came through), its general reader ran it short.
-// Each target now shows the source's picture at every instant, each stream as long as
-// the source's and every beep with its flash.
-TEST(TimedSources, AChangingRateConvertsWithTheSourcesPictureInStep)
+namespace {
+
+// Each target from a changing-rate clip (30 pictures a second, then 15 after 4 s) shows
+// the source's picture at every instant, each stream as long as the source's and every
+// beep with its flash. sourceChecks looks at the probed source before the result is judged.
+void expectTheSourcesPictureInStep(const QString &src, std::initializer_list<Target> targets,
+                                   const std::function<void()> &sourceChecks = {})
 {
-    const QString src = testenv::fixture(QStringLiteral("changingrate.mp4"));
     ASSERT_FALSE(src.isEmpty());
     const testenv::PacketTimes in = testenv::packetTimes(src);
     const QList<double> sourceLags = testenv::beepLags(src);
     ASSERT_EQ(sourceLags.size(), 4);
-    for (const Target &t : {Target{"DivX", "avi", 44100}, Target{"MPEG1", "mpg", 44100}, Target{"WMV8", "wmv", 44100},
-                            Target{"H.264", "avi", 44100}, Target{"MPEG2", "mpg", 48000}}) {
+    for (const Target &t : targets) {
         SCOPED_TRACE(t.format);
         QTemporaryDir out;
         const Converted r = convertTo(src, t, out, "30");
         EXPECT_TRUE(testjob::source.srcVariableRate);
+        if (sourceChecks)
+            sourceChecks();
         const std::string command = r.stage.command.toStdString();
         ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(r.dst).fileName()});
@@ -199,36 +201,28 @@ TEST(TimedSources, AChangingRateConvertsWithTheSourcesPictureInStep)
     }
 }
 
+} // namespace
+
+// A phone's clip whose rate drops from 30 to 15 pictures a second after 4 s, written in
+// one encode with B-frames. The encoder's MP4 reader decoded its picture into grey fields
+// with coloured smears (the flashes still came through), its general reader ran it short.
+TEST(TimedSources, AChangingRateConvertsWithTheSourcesPictureInStep)
+{
+    expectTheSourcesPictureInStep(testenv::fixture(QStringLiteral("changingrate.mp4")),
+                                  {Target{"DivX", "avi", 44100}, Target{"MPEG1", "mpg", 44100},
+                                   Target{"WMV8", "wmv", 44100}, Target{"H.264", "avi", 44100},
+                                   Target{"MPEG2", "mpg", 48000}});
+}
+
 // A changing rate at an odd size (321x241): the constant-rate copy the encoder reads keeps
-// that size (x264 refused it in 4:2:0 colour and the job failed), and the result shows the
-// source's picture with each stream as long as the source's and every beep with its flash.
+// that size (x264 refused it in 4:2:0 colour and the job failed).
 TEST(TimedSources, AChangingRateOfOddSizeConverts)
 {
-    const QString src = testenv::fixture(QStringLiteral("changingrate321.mp4"));
-    ASSERT_FALSE(src.isEmpty());
-    const testenv::PacketTimes in = testenv::packetTimes(src);
-    const QList<double> sourceLags = testenv::beepLags(src);
-    ASSERT_EQ(sourceLags.size(), 4);
-    for (const Target &t : {Target{"DivX", "avi", 44100}, Target{"MPEG2", "mpg", 48000}}) {
-        SCOPED_TRACE(t.format);
-        QTemporaryDir out;
-        const Converted r = convertTo(src, t, out, "30");
-        ASSERT_TRUE(testjob::source.srcVariableRate);
-        ASSERT_EQ(QSize(testjob::source.srcWidth, testjob::source.srcHeight), QSize(321, 241));
-        const std::string command = r.stage.command.toStdString();
-        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
-        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(r.dst).fileName()});
-        EXPECT_GE(testenv::worstPictureScore(r.dst, src, {0.3, 2.2, 3.7}), 20) << command;
-        for (double at : {4.3, 5.5, 6.3}) {
-            const double shown = std::max(testenv::worstPictureScore(r.dst, src, {at}),
-                                          testenv::worstPictureScore(r.dst, src, {at}, -0.05));
-            EXPECT_GE(shown, 20) << "at " << at << " s\n" << command;
-        }
-        const testenv::PacketTimes res = testenv::packetTimes(r.dst);
-        EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.25) << command;
-        EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
-        encodetest::expectBeepsWhereTheSourceHasThem(r.dst, sourceLags, command);
-    }
+    expectTheSourcesPictureInStep(testenv::fixture(QStringLiteral("changingrate321.mp4")),
+                                  {Target{"DivX", "avi", 44100}, Target{"MPEG2", "mpg", 48000}}, [] {
+                                      EXPECT_EQ(QSize(testjob::source.srcWidth, testjob::source.srcHeight),
+                                                QSize(321, 241));
+                                  });
 }
 
 // "Video unchanged" writes the picture as it is into an AVI, whose pictures all show for
