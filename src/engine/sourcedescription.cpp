@@ -166,27 +166,18 @@ Description describe(const QString &file)
     return fromProber(cmdoutput::RunTool(command(prober, file), limits).output);
 }
 
-Description describeWithFirstPackets(const QString &file, double seconds, resultcheck::Spans &first)
-{
-    first = {};
-    const QString prober = resultcheck::proberPath();
-    if (!mdlMavrell::Quotable(file) || prober.isEmpty() || !mdlMavrell::Quotable(prober))
-        return describe(file);
-    cmdoutput::RunLimits limits;
-    limits.mirror = false;
-    const QString output = cmdoutput::RunTool(commandWithFirstPackets(prober, file, seconds), limits).output;
-    first = resultcheck::readSpans(output);
-    return fromProber(output);
-}
+namespace {
 
-Description describeWithPackets(const QString &file, double seconds, resultcheck::Spans &packets)
+// One prober run of the command made for file and seconds: the packets go to the result
+// check's reader as they arrive; the few lines of the format and its streams are kept for
+// the description. Without a prober, the description alone and no packets.
+Description describeReadingPackets(const QString &file, double seconds, resultcheck::Spans &packets,
+                                   QString (*command)(const QString &, const QString &, double))
 {
     packets = {};
     const QString prober = resultcheck::proberPath();
     if (!mdlMavrell::Quotable(file) || prober.isEmpty() || !mdlMavrell::Quotable(prober))
         return describe(file);
-    // The packets go to the result check's reader as they arrive; the few lines of the
-    // format and its streams are kept for the description.
     resultcheck::SpansReader reader;
     QString described;
     cmdoutput::RunLimits limits;
@@ -196,9 +187,21 @@ Description describeWithPackets(const QString &file, double seconds, resultcheck
             described += line.toString() + QLatin1Char('\n');
         reader.line(line);
     };
-    cmdoutput::RunTool(commandWithPackets(prober, file, seconds), limits);
+    cmdoutput::RunTool(command(prober, file, seconds), limits);
     packets = reader.finish();
     return fromProber(described);
+}
+
+} // namespace
+
+Description describeWithFirstPackets(const QString &file, double seconds, resultcheck::Spans &first)
+{
+    return describeReadingPackets(file, seconds, first, commandWithFirstPackets);
+}
+
+Description describeWithPackets(const QString &file, double seconds, resultcheck::Spans &packets)
+{
+    return describeReadingPackets(file, seconds, packets, commandWithPackets);
 }
 
 } // namespace sourcedescription
