@@ -112,4 +112,16 @@ QString number(double x)
 
 QString integer(long long x) { return QString::number(x); }
 
+double rate(const QString &text)
+{
+    const int slash = int(text.indexOf(QLatin1Char('/')));
+    if (slash < 0) {
+        const double v = Val(text);
+        return v > 0 ? v : -1;
+    }
+    const double num = Val(text.left(slash));
+    const double den = Val(text.mid(slash + 1));
+    return (num > 0 && den > 0) ? num / den : -1;
+}
+
 } // namespace numbertext

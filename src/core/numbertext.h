@@ -27,5 +27,8 @@ QString single(float x);
 QString number(double x);
 // Whole numbers as text.
 QString integer(long long x);
+// A rate written "num/den" ("30000/1001") or as a plain number ("25"); -1 when it is no
+// rate (a part not above 0).
+double rate(const QString &text);
 
 } // namespace numbertext

@@ -164,19 +164,6 @@ QMap<QString, Device> &devices()
     return d;
 }
 
-// "num/den" or a plain number; -1 when it is no rate.
-double rational(const QString &text)
-{
-    const int slash = int(text.indexOf('/'));
-    if (slash < 0) {
-        const double v = numbertext::Val(text);
-        return v > 0 ? v : -1;
-    }
-    const double num = numbertext::Val(text.left(slash));
-    const double den = numbertext::Val(text.mid(slash + 1));
-    return (num > 0 && den > 0) ? num / den : -1;
-}
-
 int openDevice(const QString &args)
 {
     QString rest = args.trimmed();
@@ -238,9 +225,9 @@ int openDevice(const QString &args)
             inVideo = !videoSeen && line.mid(11) == QLatin1String("video");
             videoSeen = videoSeen || inVideo;
         } else if (inVideo && line.startsWith(QLatin1String("avg_frame_rate="))) {
-            avg = rational(line.mid(15));
+            avg = numbertext::rate(line.mid(15));
         } else if (inVideo && line.startsWith(QLatin1String("r_frame_rate="))) {
-            real = rational(line.mid(13));
+            real = numbertext::rate(line.mid(13));
         } else if (line.startsWith(QLatin1String("duration="))) {
             const QString v = line.mid(9);
             if (!v.isEmpty() && (v[0].isDigit() || v[0] == '.'))

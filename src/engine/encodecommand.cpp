@@ -474,11 +474,7 @@ double reorderMove(const SourceInfo &s, const JobSettings &j, const engine::Tool
     if (!reencodesVideo || !readsOwnPicture || !keepsSound || !s.hasSound() || s.srcReorderDepth <= 0
         || options.sound != soundrates::Encoder::Wma || muxerFormat != QLatin1String("asf"))
         return 0;
-    const QString fpsText = prepare(s, j).fps;
-    const QStringList parts = fpsText.split(QLatin1Char('/'));
-    const double fps = parts.size() == 2 && numbertext::Val(parts[1]) > 0
-                           ? numbertext::Val(parts[0]) / numbertext::Val(parts[1])
-                           : numbertext::Val(fpsText);
+    const double fps = numbertext::rate(prepare(s, j).fps);
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), options.sound);
     const int asked = sampleRateIn(audio, QStringLiteral(" -srate"));
     const int rate = asked > 0 ? asked : s.srcAudioRate;

@@ -146,6 +146,11 @@ TEST(NumberText, LocaleFreeReadingAndWriting)
     EXPECT_EQ(numbertext::fixed(3.5, 0).toStdString(), "4");
     EXPECT_EQ(numbertext::fixed(-0.01, 1).toStdString(), "0.0");
     EXPECT_DOUBLE_EQ(numbertext::Int(-1.5), -2);
+
+    const ValCase rates[] = {{"30000/1001", 30000.0 / 1001}, {"25", 25}, {"25/1", 25}, {"12.5", 12.5},
+                             {"0/0", -1}, {"25/0", -1}, {"", -1}, {"abc", -1}, {"-25", -1}};
+    for (const auto &c : rates)
+        EXPECT_DOUBLE_EQ(numbertext::rate(c.text), c.value) << c.text;
 }
 
 TEST(NumberText, DecimalPointIgnoresTheLocale)
