@@ -31,6 +31,29 @@ QString run(const QString &program, const QStringList &args, int *exitCode)
     return QString::fromUtf8(p.readAll());
 }
 
+// A styled subtitle file of one bold line at the top of a 320x240 picture, "Red" in red
+// and "green" in green, shown from start to end ("0:00:00.50").
+QByteArray styledLine(const char *start, const char *end)
+{
+    return QByteArray("[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n[V4+ Styles]\n"
+                      "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
+                      "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
+                      "Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+                      "Style: Default,DejaVu Sans,32,&H000000FF,&H000000FF,&H00000000,&H00000000,-1,0,0,0,100,100,0,"
+                      "0,1,1,0,8,10,10,20,1\n\n[Events]\n"
+                      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                      "Dialogue: 0,")
+           + start + ',' + end + ",Default,,0,0,0,,Red {\\c&H00FF00&}green\n";
+}
+
+// Whether the pixel at byte i of an rgb24 frame is of one strong colour (channel 0 red,
+// 1 green).
+bool strongAt(const QByteArray &frame, qsizetype i, int channel)
+{
+    const int c[3] = {uchar(frame[i]), uchar(frame[i + 1]), uchar(frame[i + 2])};
+    return c[channel] > 170 && c[1 - channel] < 90 && c[2] < 90;
+}
+
 // Per frame: its time in seconds and the hash of its decoded picture.
 QList<std::pair<double, QString>> frameHashes(const QString &file)
 {
@@ -304,14 +327,7 @@ TEST_F(SubtitleBurn, StyledSubtitlesKeepTheirStyles)
     ASSERT_EQ(code, 0);
     clip = grey;
     const QString ass = dir.path() + "/styled.ass";
-    writeFile(ass, "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n[V4+ Styles]\n"
-                   "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
-                   "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
-                   "Alignment, MarginL, MarginR, MarginV, Encoding\n"
-                   "Style: Default,DejaVu Sans,32,&H000000FF,&H000000FF,&H00000000,&H00000000,-1,0,0,0,100,100,0,0,1,"
-                   "1,0,8,10,10,20,1\n\n[Events]\n"
-                   "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-                   "Dialogue: 0,0:00:00.50,0:00:02.50,Default,,0,0,0,,Red {\\c&H00FF00&}green\n");
+    writeFile(ass, styledLine("0:00:00.50", "0:00:02.50"));
     f.txtSubFile.text = ass;
     f.txtExpand[2].text = "16";
     f.txtExpand[3].text = "16";
@@ -342,15 +358,11 @@ TEST_F(SubtitleBurn, StyledSubtitlesKeepTheirStyles)
         long long sumX = 0, sumY = 0;
         int below = 0;  // in the lower half
     };
-    // Pixels of one strong colour (0 red, 1 green) where the plain picture has another.
-    auto strong = [](const QByteArray &frame, int i, int channel) {
-        const int c[3] = {uchar(frame[i]), uchar(frame[i + 1]), uchar(frame[i + 2])};
-        return c[channel] > 170 && c[1 - channel] < 90 && c[2] < 90;
-    };
+    // Pixels of one strong colour where the plain picture has another.
     auto marks = [&](const QByteArray &frame, int channel) {
         Mark m;
         for (int i = 0; i < size; i += 3) {
-            if (strong(frame, i, channel) && !strong(plain, i, channel)) {
+            if (strongAt(frame, i, channel) && !strongAt(plain, i, channel)) {
                 const int x = (i / 3) % width, y = (i / 3) / width;
                 ++m.count;
                 m.sumX += x;
@@ -386,23 +398,14 @@ TEST_F(SubtitleBurn, StyledSubtitlesShowThroughTheBuiltCommand)
                                  "-i", "sine=d=6", "-c:v", "mpeg4", "-q:v", "2", "-g", "25", "-c:a", "libmp3lame",
                                  grey}));  // a key frame each second: the stretch starts where it is marked
     const QString ass = dir.path() + "/late.ass";
-    writeFile(ass, "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n[V4+ Styles]\n"
-                   "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
-                   "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
-                   "Alignment, MarginL, MarginR, MarginV, Encoding\n"
-                   "Style: Default,DejaVu Sans,32,&H000000FF,&H000000FF,&H00000000,&H00000000,-1,0,0,0,100,100,0,0,1,"
-                   "1,0,8,10,10,20,1\n\n[Events]\n"
-                   "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-                   "Dialogue: 0,0:00:02.50,0:00:04.50,Default,,0,0,0,,Red {\\c&H00FF00&}green\n");
+    writeFile(ass, styledLine("0:00:02.50", "0:00:04.50"));
     f.txtSubFile.text = ass;
 
     // Pixels of one strong colour (0 red, 1 green).
     auto strong = [](const QByteArray &frame, int channel) {
         int n = 0;
-        for (qsizetype i = 0; i + 2 < frame.size(); i += 3) {
-            const int c[3] = {uchar(frame[i]), uchar(frame[i + 1]), uchar(frame[i + 2])};
-            n += c[channel] > 170 && c[1 - channel] < 90 && c[2] < 90;
-        }
+        for (qsizetype i = 0; i + 2 < frame.size(); i += 3)
+            n += strongAt(frame, i, channel);
         return n;
     };
     struct Case {
