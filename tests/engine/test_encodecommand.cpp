@@ -34,11 +34,17 @@ protected:
         testjob::job.scaleFilter = QStringLiteral(" -vf-add scale=352:240");
         testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2");
     }
-    QString build(const QString &format, const QString &ext, bool audio = false, QString range = QString())
+    // The target's command for the job as built, written to dst.
+    encodecommand::Built builtFor(const QString &format, const QString &ext, const QString &dst,
+                                  bool audio = false, QString range = QString())
     {
         encodetest::setTarget(format, ext, audio);
         auto prep = encodecommand::prepare(testjob::source, testjob::job);
-        return encodecommand::build(testjob::source, testjob::job, prep, range, inputs()).command;
+        return encodecommand::build(testjob::source, testjob::job, prep, range, inputs(dst));
+    }
+    QString build(const QString &format, const QString &ext, bool audio = false, QString range = QString())
+    {
+        return builtFor(format, ext, inputs().dst, audio, range).command;
     }
 };
 
@@ -290,10 +296,7 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
     } cases[] = {{"DivX", "avi", 2}, {"WMV8", "wmv", 2}, {"DVD", "vob", 3}, {"AudIsMp3", "avi", 0}, {"onlyTransVol", "avi", 0}};
     const QString dst = QStringLiteral("/v/a b.x");
     for (const Case &c : cases) {
-        encodetest::setTarget(c.format, c.ext);
-        auto prep = encodecommand::prepare(testjob::source, testjob::job);
-        QString range;
-        const auto b = encodecommand::build(testjob::source, testjob::job, prep, range, inputs(dst));
+        const auto b = builtFor(c.format, c.ext, dst);
         const QStringList runs = encodecommand::stages(b.command);
         ASSERT_FALSE(b.command.isEmpty()) << c.format;
         if (c.runs == 0) {
@@ -326,10 +329,7 @@ TEST_F(EncodeCommand, ChangingRateReadFromItsConstantRateCopy)
     } cases[] = {{"DivX", "avi", "25", 2}, {"WMV8", "wmv", "25", 2}, {"DVD", "vob", "30000/1001", 3}, {"AudIsMp3", "avi", "", 0}};
     const QString dst = QStringLiteral("/v/a b.x");
     for (const Case &c : cases) {
-        encodetest::setTarget(c.format, c.ext);
-        auto prep = encodecommand::prepare(testjob::source, testjob::job);
-        QString range;
-        const auto b = encodecommand::build(testjob::source, testjob::job, prep, range, inputs(dst));
+        const auto b = builtFor(c.format, c.ext, dst);
         const QStringList runs = encodecommand::stages(b.command);
         ASSERT_FALSE(b.command.isEmpty()) << c.format;
         if (c.runs == 0) {
