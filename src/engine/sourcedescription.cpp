@@ -1,6 +1,7 @@
 #include "engine/sourcedescription.h"
 
 #include "core/cmdoutput.h"
+#include "core/numbertext.h"
 #include "core/probes.h"
 #include "core/toolpaths.h"
 #include "engine/changingrate.h"
@@ -14,17 +15,6 @@
 namespace sourcedescription {
 
 namespace {
-
-// "num/den" as a number; 0 when either part is 0 (the prober's "0/0": no rate given).
-double rational(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() != 2)
-        return 0;
-    const double num = parts[0].toDouble();
-    const double den = parts[1].toDouble();
-    return num != 0 && den != 0 ? num / den : 0;
-}
 
 // A rate as tool 3 shows it, read back: to the hundredth ("29.97"), whole from 1 up
 // when it is whole ("25"), in thousands from 1000 up ("90k"), to four places below 0.005.
@@ -126,8 +116,8 @@ Description fromProber(const QString &output)
         // A transport stream's programs list their streams again ("program|stream|...").
         if (!line.startsWith(QLatin1String("stream|")) || fieldOf(line, QStringLiteral("codec_type")) != QLatin1String("video"))
             continue;
-        const double base = rational(fieldOf(line, QStringLiteral("r_frame_rate")));
-        const double average = rational(fieldOf(line, QStringLiteral("avg_frame_rate")));
+        const double base = numbertext::rate(fieldOf(line, QStringLiteral("r_frame_rate")));
+        const double average = numbertext::rate(fieldOf(line, QStringLiteral("avg_frame_rate")));
         const double shownBase = base > 0 ? shownRate(base) : 0;
         if (shownBase > 0)
             d.fps = float(shownBase);
