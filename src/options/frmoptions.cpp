@@ -26,6 +26,7 @@
 #include "player/slaveprotocol.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -634,11 +635,16 @@ void FrmOptions::Form_MouseMove(Qt::MouseButtons buttons, const QPoint &globalPo
 
 void FrmOptions::connectHandlers()
 {
-    auto focusOnly = [this](QComboBox *c) { connect(c, &QComboBox::activated, this, [this] { setFocusToDummy(); }); };
+    // A list picked from with the mouse gives the keyboard to the hidden button; one picked
+    // from with the keyboard keeps it, so that the keys go on where the user sees them.
+    auto afterPick = [this] {
+        if (!listPickedByKey_)
+            setFocusToDummy();
+    };
     for (QComboBox *c : {cboAudioBitrate, cboAudioSample, cboFps, cboRotate, cboSubcp, cboSubFont, cboVideoBitrate})
-        focusOnly(c);
-    connect(cboSize, &QComboBox::activated, this, [this] {
-        setFocusToDummy();
+        connect(c, &QComboBox::activated, this, afterPick);
+    connect(cboSize, &QComboBox::activated, this, [this, afterPick] {
+        afterPick();
         SetSizeSetting();
     });
     for (QRadioButton *o : optScaleCrop)
@@ -706,6 +712,14 @@ void FrmOptions::connectHandlers()
         w->setProperty("dragsWindow", true);
         w->installEventFilter(this);
     }
+
+    // How each list's pick is made: keys reach the list, or its open view; the mouse picks
+    // in the view's viewport.
+    for (QComboBox *c : {cboAudioBitrate, cboAudioSample, cboFps, cboRotate, cboSize, cboSubcp, cboSubFont, cboVideoBitrate})
+        for (QObject *o : std::initializer_list<QObject *>{c, c->view(), c->view()->viewport()}) {
+            o->setProperty("listPick", true);
+            o->installEventFilter(this);
+        }
 }
 
 bool FrmOptions::eventFilter(QObject *watched, QEvent *event)
@@ -716,6 +730,12 @@ bool FrmOptions::eventFilter(QObject *watched, QEvent *event)
                 activateWindow();
         });
         return false;
+    }
+    if (watched->property("listPick").toBool()) {
+        if (event->type() == QEvent::KeyPress)
+            listPickedByKey_ = true;
+        else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            listPickedByKey_ = false;
     }
     if (event->type() == QEvent::KeyPress) {
         const QVariant kind = watched->property("keyFilter");

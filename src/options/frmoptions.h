@@ -315,6 +315,9 @@ private:
     opt::NoteSize noteSize_;
     QImage background_;
     WindowDrag drag_;
+    // Whether the last pick in a list came from the keyboard: the keyboard then stays on
+    // the list; a mouse pick moves it to the hidden button, clearing the list's mark.
+    bool listPickedByKey_ = false;
     bool shownBefore_ = false;
     // The main window while it waits for this dialog: its activation is passed on here.
     QPointer<QWidget> owner_;

@@ -18,6 +18,7 @@
 #include "support/testenv.h"
 
 #include <QAbstractItemView>
+#include <QPushButton>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QApplication>
@@ -1060,13 +1061,14 @@ TEST_F(FrmOptionsTest, AnOpenListTakesEscapeAndEnter)
             EXPECT_FALSE(main.widget.isEnabled());
             EXPECT_EQ(l.list->currentIndex(), key == Qt::Key_Escape ? 0 : 1);
             EXPECT_EQ(dlg->txtExpand[0]->text(), QStringLiteral("9"));
-            if (key != Qt::Key_Escape)
-                continue;
-            // Escape closed only the list: the keyboard stays in the box, and typing
-            // changes it.
+            // Escape closed only the list, Enter picked in it: either way the keyboard stays
+            // in the box the user sees.
             QWidget *typing = QApplication::focusWidget();
             ASSERT_TRUE(typing == l.list || l.list->isAncestorOf(typing))
                 << (typing ? typing->objectName().toStdString() : "none");
+            if (key != Qt::Key_Escape)
+                continue;
+            // Typing changes it.
             if (l.list->isEditable()) {
                 QTest::keyClick(dlg->windowHandle(), Qt::Key_End);
                 QTest::keyClick(dlg->windowHandle(), Qt::Key_1);
@@ -1075,6 +1077,25 @@ TEST_F(FrmOptionsTest, AnOpenListTakesEscapeAndEnter)
             }
         }
     }
+    // A closed list steps with the arrow keys and keeps the keyboard; a pick with the mouse
+    // in the open list gives it to the hidden button, which clears the list's mark.
+    dlg->tabMn->setTabNow(0);
+    dlg->cboRotate->setCurrentIndex(0);
+    dlg->cboRotate->setFocus();
+    for (int step = 1; step <= 2; ++step) {
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Down);
+        EXPECT_EQ(dlg->cboRotate->currentIndex(), step);
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(dlg->cboRotate));
+    }
+    dlg->cboRotate->showPopup();
+    QAbstractItemView *view = dlg->cboRotate->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_EQ(dlg->cboRotate->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(dlg->cmdFocus));
+
     dlg->optSub[0]->click();
     dlg->SetSubSetting(false);
 
