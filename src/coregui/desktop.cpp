@@ -142,11 +142,24 @@ void stackAboveOwnWindows(QWidget *window)
     if (!window)
         return;
     bool onTop = false;
-    for (const QWidget *w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-            onTop = true;
+    QWidget *kept = nullptr;  // the one the box belongs to: not the splash, the active one first
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == window || !w->isVisible() || !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            continue;
+        onTop = true;
+        if (!w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) && (!kept || w->isActiveWindow()))
+            kept = w;
+    }
     if (onTop != window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         SetTopMost(window, onTop);
+    // In one layer the window manager raises whichever window is clicked: the window
+    // kept on top would go over the box at a click. A window belonging to it (transient
+    // for it) is kept above it while it shows. Otherwise the window keeps its owner.
+    if (!kept)
+        return;
+    window->winId();
+    if (QWindow *handle = window->windowHandle())
+        handle->setTransientParent(kept->windowHandle());
 }
 
 void setWindowSystemBackground(QWidget *widget, const QColor &colour)

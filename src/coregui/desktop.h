@@ -20,7 +20,8 @@ void giveKeyboardTo(QWidget *window);
 // stands above every window of the program: while another of our windows is kept on top
 // of the others (the player's "Always on top"), window is kept on top too, or the window
 // manager would stack it beneath that one, where it can be neither seen nor reached.
-// Called before window is shown.
+// It then belongs to (is transient for) that window, so that a click on that window
+// leaves it above until it closes. Called before window is shown.
 void stackAboveOwnWindows(QWidget *window);
 // The colour the X server itself fills a newly shown or uncovered part of the native
 // window of widget with, before and whether or not anybody paints there (a surface a

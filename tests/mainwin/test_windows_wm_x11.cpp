@@ -3,7 +3,7 @@
 // meanwhile; the boxes the main window and the dialog own are transient for their
 // owner; the main window and the dialog come back where they were; a plain click on the
 // main window leaves it in place when the pointer moves on; a box or file dialog stacks
-// above a player window kept on top.
+// above a player window kept on top, and stays above it when the player is clicked.
 #include "core/mdlmavrell.h"
 #include "mainwin/frmabout.h"
 #include "mainwin/frmdevcmd.h"
@@ -15,6 +15,7 @@
 #include "options/frmoptions.h"
 #include "player/frmplayer.h"
 #include "player/playersettings.h"
+#include "support/mediaprobe.h"
 #include "support/scriptedprompts.h"
 #include "support/testenv.h"
 #include "support/windowmanager.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QtGui/qguiapplication_platform.h>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -329,5 +331,114 @@ TEST_F(WindowsUnderAWindowManager, WhatTheMainWindowAsksStacksAboveAPlayerKeptOn
         }
     }
     prompts::install(&prompts);
+    unloadFrmPlayer();
+}
+
+// The about and donation boxes opened over a playing player kept on top: a click on the
+// player, where the box leaves it bare, leaves the box above it, its Close button where
+// it can be seen and clicked; a click there closes the box.
+TEST_F(WindowsUnderAWindowManager, ABoxStaysAboveAPlayerKeptOnTopWhenThePlayerIsClicked)
+{
+    prog.silentPlayer();
+    {
+        QFile ini(playersettings::settingsPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("TopMost=True\r\n");
+    }
+    FrmMain &main = startMain();
+    main.move(100, 100);
+    FrmPlayer &player = frmPlayer();
+    showPlayerAndPlay(testenv::fixture(QStringLiteral("mpeg4.avi")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return above(player, main); }, 3000));
+
+    struct Open {
+        const char *what;
+        std::function<void()> open;
+    };
+    const Open opens[] = {
+        {"about box", [&main] { main.mnuAbout_Click(); }},
+        {"donation box", [&main] { main.mnuMoney_Click(); }},
+    };
+    for (const Open &o : opens) {
+        SCOPED_TRACE(o.what);
+        if (player.myStatus != MPlayer::Playing)
+            player.mbPlay_Click();
+        enum class Step { Waiting, Moved, Clicked, Closing } step = Step::Waiting;
+        QPointer<QDialog> box;
+        QPushButton *close = nullptr;
+        QPoint bare, placed;
+        bool stayedAbove = false, closeShown = false, forced = false;
+        double closeMatch = 0;
+        QElapsedTimer since;
+        since.start();
+        QTimer look;
+        look.setInterval(50);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!box) {
+                box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                close = box->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+                since.start();
+            }
+            if (!box->isVisible())
+                return;
+            if (since.elapsed() > 8000) {
+                forced = true;
+                box->reject();
+                return;
+            }
+            switch (step) {
+            case Step::Waiting:
+                if (!(above(*box, player) && box->isActiveWindow()))
+                    return;
+                // The player over the box's Close button, a part of it bare beside the box.
+                placed = box->frameGeometry().center();
+                player.move(placed);
+                step = Step::Moved;
+                return;
+            case Step::Moved: {
+                if (player.frameGeometry().topLeft() != placed || !testenv::innerCorner(player.winId()))
+                    return;
+                const QRect shown = player.geometry();
+                bare = QPoint(qMin(shown.right(), box->frameGeometry().right() + 40),
+                              qMin(shown.bottom(), box->frameGeometry().bottom() + 40));
+                if (!shown.contains(bare) || box->frameGeometry().contains(bare))
+                    return;
+                clickAt(bare);
+                since.start();
+                step = Step::Clicked;
+                return;
+            }
+            case Step::Clicked: {
+                if (since.elapsed() < 600)
+                    return;
+                stayedAbove = above(*box, player);
+                // What the screen shows where the button is, against the button's own picture.
+                const QImage screen = testenv::onScreen(close).convertToFormat(QImage::Format_RGB32);
+                const QImage own = close->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                int same = 0;
+                for (int y = 0; y < own.height() && y < screen.height(); ++y)
+                    for (int x = 0; x < own.width() && x < screen.width(); ++x)
+                        same += screen.pixel(x, y) == own.pixel(x, y);
+                closeMatch = double(same) / double(own.width() * own.height());
+                closeShown = closeMatch > 0.9;
+                clickAt(close->mapToGlobal(close->rect().center()));
+                step = Step::Closing;
+                return;
+            }
+            case Step::Closing:
+                return;  // closed by the click, or by the time limit above
+            }
+        });
+        look.start();
+        o.open();
+        look.stop();
+        EXPECT_TRUE(box.isNull() || !box->isVisible());
+        EXPECT_TRUE(stayedAbove) << "the player went above the box";
+        EXPECT_TRUE(closeShown) << "the Close button is covered: " << closeMatch;
+        EXPECT_FALSE(forced) << "a click on the Close button did not close the box";
+    }
     unloadFrmPlayer();
 }
