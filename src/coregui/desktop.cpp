@@ -15,6 +15,9 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace mdlMavrell {
 
 void flushWindowSystem()
@@ -182,6 +185,32 @@ void giveKeyboardTo(QWidget *window)
         window->activateWindow();
 }
 
+QImage keyColourMask(const QImage &shot, QRgb key, const QSize &size)
+{
+    // A mask is laid in the window's own pixels, while a grab on a scaled screen has the
+    // screen's: a pixel of the window is a hole where any screen pixel under it has the
+    // key colour, so that none of that colour stays at the edge of the shape.
+    QImage mask(size, QImage::Format_MonoLSB);
+    mask.setColor(0, QColor(Qt::white).rgb());
+    mask.setColor(1, QColor(Qt::black).rgb());
+    mask.fill(0);
+    if (shot.isNull() || size.isEmpty())
+        return mask;
+    const double sx = double(shot.width()) / size.width(), sy = double(shot.height()) / size.height();
+    for (int y = 0; y < size.height(); ++y) {
+        const int y0 = int(std::floor(y * sy)), y1 = std::min(shot.height(), std::max(y0 + 1, int(std::ceil((y + 1) * sy))));
+        for (int x = 0; x < size.width(); ++x) {
+            const int x0 = int(std::floor(x * sx)), x1 = std::min(shot.width(), std::max(x0 + 1, int(std::ceil((x + 1) * sx))));
+            bool hole = false;
+            for (int v = y0; v < y1 && !hole; ++v)
+                for (int u = x0; u < x1 && !hole; ++u)
+                    hole = (shot.pixel(u, v) & 0xFFFFFF) == (key & 0xFFFFFF);
+            mask.setPixel(x, y, hole ? 0 : 1);
+        }
+    }
+    return mask;
+}
+
 void SetTranslucent(QWidget *window, int colorKey, int alpha, int restoreStyle)
 {
     if (!window)
@@ -196,10 +225,8 @@ void SetTranslucent(QWidget *window, int colorKey, int alpha, int restoreStyle)
         // Pixels of the key colour (0x00BBGGRR) become holes in the window.
         const QColor key(colorKey & 0xFF, (colorKey >> 8) & 0xFF, (colorKey >> 16) & 0xFF);
         const QImage shot = window->grab().toImage();
-        if (!shot.isNull()) {
-            const QBitmap mask = QBitmap::fromImage(shot.createMaskFromColor(key.rgb(), Qt::MaskInColor));
-            window->setMask(mask);
-        }
+        if (!shot.isNull())
+            window->setMask(QBitmap::fromImage(keyColourMask(shot, key.rgb(), window->size())));
     }
     if (alpha > -1 && alpha <= 255)
         window->setWindowOpacity(alpha / 255.0);

@@ -3,10 +3,11 @@
 // desktop.
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
-class QColor;
 class QWidget;
 
 namespace mdlMavrell {
@@ -32,6 +33,10 @@ void setWindowSystemBackground(QWidget *widget, const QColor &colour);
 // (0x00BBGGRR, -1 = none) becomes the window's transparent colour and alpha
 // (0..255, -1 = none) its opacity.
 void SetTranslucent(QWidget *window, int colorKey, int alpha, int restoreStyle);
+// The mask of a window of size (its own pixels) from a picture of it shot, which may
+// have more pixels (a scaled screen): 1 (kept) where no pixel of shot under a window
+// pixel is of the colour key, 0 (a hole) elsewhere.
+QImage keyColourMask(const QImage &shot, QRgb key, const QSize &size);
 // Makes opacity and shape changes reach the X server now (nothing elsewhere).
 void flushWindowSystem();
 

@@ -75,9 +75,11 @@ QString chineseText()
                           "正在讀取：緩衝頁");
 }
 
-QPixmap background(const QSize &size)
+QPixmap background(const QSize &size, qreal pixelRatio)
 {
-    QPixmap pm(size);
+    // Drawn in the screen's own pixels, sharp on a scaled screen.
+    QPixmap pm((QSizeF(size) * pixelRatio).toSize());
+    pm.setDevicePixelRatio(pixelRatio);
     pm.fill(Qt::white);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -216,7 +218,7 @@ void FrmSplash::Form_Load()
     marqueeTopTwips_ = 0;
     placeMarquee();
 
-    picture_ = splash::background(size());
+    picture_ = splash::background(size(), devicePixelRatioF());
     if (QScreen *scr = screen())
         move(scr->availableGeometry().center() - rect().center());
 

@@ -39,7 +39,7 @@ QString chineseText();
 
 // The background picture of the given size: white around the shaped body (white
 // becomes see-through), no pure white inside it.
-QPixmap background(const QSize &size);
+QPixmap background(const QSize &size, qreal pixelRatio = 1);
 
 } // namespace splash
 
