@@ -7,6 +7,8 @@
 // objectName). All media work goes through the engine `player`.
 #pragma once
 
+#include "player/playersettings.h"
+
 #include "controls/videosurface.h"
 #include "core/console.h"
 #include "player/playerengine.h"
@@ -184,6 +186,9 @@ private:
     Qt::WindowStates lastWindowState_ = Qt::WindowNoState;
     bool unloaded_ = false;
     QPoint normalPos_;
+    // This window's settings as read from the file (the position in whole pixels), then
+    // as they were at the last write: what differs from them is this window's change.
+    playersettings::Values settingsRead_;
 };
 
 // The one player window, created on first use (its load runs then).

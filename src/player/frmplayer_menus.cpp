@@ -158,6 +158,11 @@ void FrmPlayer::loadSettings()
     const playersettings::Values v = playersettings::parse(playersettings::readFile(settingsPath));
     const int tx = std::max(1, mdlMavrell::twipsPerPixelX);
     const int ty = std::max(1, mdlMavrell::twipsPerPixelY);
+    settingsRead_ = v;
+    if (v.left && v.top) {
+        settingsRead_.left = *v.left / tx * tx;
+        settingsRead_.top = *v.top / ty * ty;
+    }
     // The stored corner is the window's inner one and is placed as such: the frame a
     // window manager puts round it is not known before the window shows. The frame
     // known so far is kept on the screen with it.
@@ -186,10 +191,25 @@ void FrmPlayer::loadSettings()
 bool FrmPlayer::saveSettings()
 {
     const QPoint at = normalPos_;
-    const QString text = playersettings::compose(at.x() * mdlMavrell::twipsPerPixelX,
-                                                 at.y() * mdlMavrell::twipsPerPixelY, mnuKeepWH->isChecked(),
-                                                 mnuTopMost->isChecked(), int(numbertext::Val(picVolPosTag)));
-    return playersettings::writeFile(settingsPath, text);
+    playersettings::Settings now;
+    now.left = at.x() * std::max(1, mdlMavrell::twipsPerPixelX);
+    now.top = at.y() * std::max(1, mdlMavrell::twipsPerPixelY);
+    now.keepWH = mnuKeepWH->isChecked();
+    now.topMost = mnuTopMost->isChecked();
+    now.volume = int(numbertext::Val(picVolPosTag));
+    // Another copy of the program may have written the file since this one read it:
+    // what this window did not change is kept as the file has it now.
+    const playersettings::Settings s = playersettings::merged(
+        settingsRead_, now, playersettings::parse(playersettings::readFile(settingsPath)));
+    if (!playersettings::writeFile(settingsPath, playersettings::compose(s)))
+        return false;
+    // The next write again takes what differs from this window's settings as they are now.
+    settingsRead_.left = now.left;
+    settingsRead_.top = now.top;
+    settingsRead_.keepWH = now.keepWH;
+    settingsRead_.topMost = now.topMost;
+    settingsRead_.volume = now.volume;
+    return true;
 }
 
 void FrmPlayer::Form_Unload()

@@ -65,6 +65,26 @@ QString compose(int leftTwips, int topTwips, bool keepWH, bool topMost, int volu
         + QStringLiteral("\r\nMciVol=") + QString::number(volume) + QStringLiteral("\r\n");
 }
 
+Settings merged(const Values &read, const Settings &now, const Values &onDisk)
+{
+    // A setting this window did not change takes the file's value, when it has one.
+    auto pick = [](const auto &readValue, const auto &nowValue, const auto &diskValue) {
+        return readValue && *readValue == nowValue && diskValue ? *diskValue : nowValue;
+    };
+    Settings s = now;
+    const bool moved = !read.left || !read.top || *read.left != now.left || *read.top != now.top;
+    if (!moved && onDisk.left && onDisk.top) {
+        s.left = *onDisk.left;
+        s.top = *onDisk.top;
+    }
+    s.keepWH = pick(read.keepWH, now.keepWH, onDisk.keepWH);
+    s.topMost = pick(read.topMost, now.topMost, onDisk.topMost);
+    s.volume = pick(read.volume, now.volume, onDisk.volume);
+    return s;
+}
+
+QString compose(const Settings &s) { return compose(s.left, s.top, s.keepWH, s.topMost, s.volume); }
+
 QString settingsFolder() { return mdlMavrell::SettingsFolder(); }
 
 QString settingsPath()

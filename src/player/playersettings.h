@@ -1,6 +1,8 @@
 // The player window's settings file "Tessaly.ini": four key=value lines (window
 // position in twips, the aspect and top-most menu options, the volume), CR LF ends,
-// keys matched without regard to case, rewritten whole through a safe save.
+// keys matched without regard to case, rewritten whole through a safe save. Two copies
+// of the program may share the file: each writes what it changed and keeps the rest as
+// the file holds it when it writes.
 #pragma once
 
 #include <QString>
@@ -26,6 +28,20 @@ Values parse(const QString &text);
 std::optional<bool> parseBool(const QString &text);
 // The four lines as the window writes them.
 QString compose(int leftTwips, int topTwips, bool keepWH, bool topMost, int volume);
+
+// The settings a window holds.
+struct Settings {
+    int left = 0, top = 0;  // twips
+    bool keepWH = false;
+    bool topMost = false;
+    int volume = 0;
+};
+// What a window writes: each setting it changed since it read the file (read, in the
+// window's own units), and for each other one what the file holds now (onDisk), as
+// another copy of the program may have changed it there meanwhile; the window's own
+// value where the file holds none. The position counts as one setting.
+Settings merged(const Values &read, const Settings &now, const Values &onDisk);
+QString compose(const Settings &s);
 
 // The program folder when it is writable, else the user's configuration folder;
 // ends in "/".

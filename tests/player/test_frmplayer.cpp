@@ -8,6 +8,7 @@
 #include "coregui/drawing.h"
 #include "coregui/jobstate.h"
 #include "player/frmplayer.h"
+#include "player/playersettings.h"
 #include "support/scriptedprompts.h"
 #include "support/testenv.h"
 
@@ -104,6 +105,41 @@ TEST_F(PlayerWindow, SettingsRoundTrip)
     QFile f(ini());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), saved);
+}
+
+// Two copies of the program share the file: what this window changed goes in, and what
+// the other copy wrote there meanwhile, which this window left as it was, stays.
+TEST_F(PlayerWindow, AnotherCopysChangeSurvivesThisWindowsClose)
+{
+    auto write = [this](const QByteArray &text) {
+        QFile f(ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("MainRect=1500,3000\r\nKeepWH=False\r\nTopMost=False\r\nMciVol=735\r\n");
+    FrmPlayer &w = frmPlayer();
+    ASSERT_FALSE(w.mnuTopMost->isChecked());
+    w.mnuTopMost->trigger();
+    // The other copy closes its player: moved, keeping the proportions, quieter.
+    write("MainRect=3000,4500\r\nKeepWH=True\r\nTopMost=False\r\nMciVol=500\r\n");
+    unloadFrmPlayer();
+    QFile f(ini());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("MainRect=3000,4500\r\nKeepWH=True\r\nTopMost=True\r\nMciVol=500\r\n"));
+
+    // Opened again it takes them all; its own move and volume go in over the file's.
+    FrmPlayer &again = frmPlayer();
+    EXPECT_TRUE(again.mnuTopMost->isChecked());
+    EXPECT_EQ(again.picVolPosTag, QStringLiteral("500"));
+    again.move(again.pos() + QPoint(10, 20));
+    again.picVolPosTag = QStringLiteral("600");
+    write("MainRect=1500,3000\r\nKeepWH=True\r\nTopMost=False\r\nMciVol=900\r\n");
+    unloadFrmPlayer();
+    const auto v = playersettings::parse(playersettings::readFile(ini()));
+    EXPECT_EQ(v.left, 3000 + 10 * mdlMavrell::twipsPerPixelX);
+    EXPECT_EQ(v.top, 4500 + 20 * mdlMavrell::twipsPerPixelY);
+    EXPECT_EQ(v.topMost, false);
+    EXPECT_EQ(v.volume, 600);
 }
 
 TEST_F(PlayerWindow, StoredValuesOutOfRangeAreKeptInRangeAndOnTheScreen)

@@ -129,6 +129,39 @@ TEST(PlayerSettings, Reading)
     EXPECT_EQ(playersettings::parseBool(QStringLiteral("-1")), true);
 }
 
+// What a window writes when another copy wrote the file after this one read it.
+TEST(PlayerSettings, MergedWithWhatAnotherCopyWrote)
+{
+    using playersettings::Settings;
+    using playersettings::Values;
+    const Values read = playersettings::parse(QStringLiteral("MainRect=1500,3000\nKeepWH=False\nTopMost=False\nMciVol=735\n"));
+    const Settings same{1500, 3000, false, false, 735};
+    const Values other = playersettings::parse(QStringLiteral("MainRect=30,45\nKeepWH=True\nTopMost=True\nMciVol=500\n"));
+    struct Case {
+        const char *what;
+        Values read;
+        Settings now;
+        Values onDisk;
+        Settings expected;
+    };
+    const Case cases[] = {
+        {"nothing changed here: the file's values", read, same, other, {30, 45, true, true, 500}},
+        {"all changed here: ours", read, {15, 15, true, true, 0}, other, {15, 15, true, true, 0}},
+        {"changed in both: ours", read, {1500, 3000, true, false, 735},
+         playersettings::parse(QStringLiteral("KeepWH=False\nTopMost=True\n")), {1500, 3000, true, true, 735}},
+        {"one changed here", read, {1500, 3000, false, true, 735}, other, {30, 45, true, true, 500}},
+        {"moved here, the rest the file's", read, {1515, 3000, false, false, 735}, other, {1515, 3000, true, true, 500}},
+        {"a value here the file lacks", read, same, Values{}, same},
+        {"nothing was read: ours", Values{}, same, other, same},
+        {"the file's half position is none", read, same, playersettings::parse(QStringLiteral("MainRect=30\n")), same},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Settings s = playersettings::merged(c.read, c.now, c.onDisk);
+        EXPECT_EQ(playersettings::compose(s).toStdString(), playersettings::compose(c.expected).toStdString());
+    }
+}
+
 TEST(PlayerSettings, WrittenWholeAndSafely)
 {
     const QString text = playersettings::compose(1500, 3000, true, false, 735);
