@@ -7,7 +7,7 @@ bash scripts/setup.sh
 # (XWayland under a Wayland session).
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Mavrell is built; it needs a graphical session to start (no DISPLAY is set)." >&2
-  echo "On a machine without a screen, run it under xvfb-run: xvfb-run -a ./build/bin/mavrell" >&2
+  echo "On a machine without a screen, run it under xvfb-run: xvfb-run -a ./run.sh" >&2
   exit 1
 fi
 # A private runtime folder, as a desktop session gives, when none is set (su, ssh -X).

@@ -28,15 +28,26 @@ using namespace mdlMavrell;
 
 namespace {
 
-// Before the application exists: scale 2 on one offscreen screen of 1920 x 1080.
-const bool scaledScreen = [] {
-    const auto file = std::filesystem::temp_directory_path() / ("mavrell-screen-" + std::to_string(getpid()) + ".json");
-    std::ofstream(file) << R"({"screens":[{"name":"big","x":0,"y":0,"width":1920,"height":1080,)"
-                        << R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-    qputenv("QT_SCALE_FACTOR", "2");
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + file.string().c_str());
-    return true;
-}();
+// Before the application exists: scale 2 on one offscreen screen of 1920 x 1080. The
+// screen's file goes when the program ends (the application reads it as it starts).
+struct ScreenFile {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("mavrell-screen-" + std::to_string(getpid()) + ".json");
+    ScreenFile()
+    {
+        std::ofstream(path) << R"({"screens":[{"name":"big","x":0,"y":0,"width":1920,"height":1080,)"
+                            << R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+        qputenv("QT_SCALE_FACTOR", "2");
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + path.string().c_str());
+    }
+    ~ScreenFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+const ScreenFile screenFile;
+const bool scaledScreen = std::filesystem::exists(screenFile.path);
 
 class FakeMain : public MainWindowLink {
 public:
