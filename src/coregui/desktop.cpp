@@ -161,8 +161,16 @@ void stackAboveOwnWindows(QWidget *window)
     if (!kept)
         return;
     window->winId();
-    if (QWindow *handle = window->windowHandle())
-        handle->setTransientParent(kept->windowHandle());
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+        return;
+    // An owner kept on top itself (a dialog opened above the player) keeps the box: it
+    // stays above its owner, and its owner above the player.
+    if (const QWindow *owner = handle->transientParent(); owner && owner->isVisible())
+        for (const QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == owner && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                return;
+    handle->setTransientParent(kept->windowHandle());
 }
 
 void setWindowSystemBackground(QWidget *widget, const QColor &colour)

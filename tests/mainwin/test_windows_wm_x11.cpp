@@ -401,10 +401,18 @@ TEST_F(WindowsUnderAWindowManager, ABoxStaysAboveAPlayerKeptOnTopWhenThePlayerIs
             case Step::Moved: {
                 if (player.frameGeometry().topLeft() != placed || !testenv::innerCorner(player.winId()))
                     return;
+                // A spot of the player no other window of ours covers.
                 const QRect shown = player.geometry();
-                bare = QPoint(qMin(shown.right(), box->frameGeometry().right() + 40),
-                              qMin(shown.bottom(), box->frameGeometry().bottom() + 40));
-                if (!shown.contains(bare) || box->frameGeometry().contains(bare))
+                bare = QPoint();
+                for (int y = shown.bottom() - 10; y > shown.top() && bare.isNull(); y -= 20)
+                    for (int x = shown.right() - 10; x > shown.left() && bare.isNull(); x -= 20) {
+                        bool covered = false;
+                        for (const QWidget *w : QApplication::topLevelWidgets())
+                            covered |= w != &player && w != &main && w->isVisible() && w->frameGeometry().contains(QPoint(x, y));
+                        if (!covered)
+                            bare = QPoint(x, y);
+                    }
+                if (bare.isNull())
                     return;
                 clickAt(bare);
                 since.start();
