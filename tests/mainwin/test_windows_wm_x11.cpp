@@ -334,8 +334,8 @@ TEST_F(WindowsUnderAWindowManager, WhatTheMainWindowAsksStacksAboveAPlayerKeptOn
     unloadFrmPlayer();
 }
 
-// The about and donation boxes opened over a playing player kept on top: a click on the
-// player, where the box leaves it bare, leaves the box above it, its Close button where
+// The about and donation boxes opened over a player kept on top: a click on the player,
+// playing where the box leaves it bare, leaves the box above it, its Close button where
 // it can be seen and clicked; a click there closes the box.
 TEST_F(WindowsUnderAWindowManager, ABoxStaysAboveAPlayerKeptOnTopWhenThePlayerIsClicked)
 {
@@ -362,13 +362,11 @@ TEST_F(WindowsUnderAWindowManager, ABoxStaysAboveAPlayerKeptOnTopWhenThePlayerIs
     };
     for (const Open &o : opens) {
         SCOPED_TRACE(o.what);
-        if (player.myStatus != MPlayer::Playing)
-            player.mbPlay_Click();
         enum class Step { Waiting, Moved, Clicked, Closing } step = Step::Waiting;
         QPointer<QDialog> box;
         QPushButton *close = nullptr;
         QPoint bare, placed;
-        bool stayedAbove = false, closeShown = false, forced = false;
+        bool playing = false, stayedAbove = false, closeShown = false, forced = false;
         double closeMatch = 0;
         QElapsedTimer since;
         since.start();
@@ -393,14 +391,18 @@ TEST_F(WindowsUnderAWindowManager, ABoxStaysAboveAPlayerKeptOnTopWhenThePlayerIs
             case Step::Waiting:
                 if (!(above(*box, player) && box->isActiveWindow()))
                     return;
-                // The player over the box's Close button, a part of it bare beside the box.
+                // The main window stopped the player as it opened the box: it plays again,
+                // moved over the box's Close button, a part of it bare beside the box.
+                player.mbPlay_Click();
                 placed = box->frameGeometry().center();
                 player.move(placed);
                 step = Step::Moved;
                 return;
             case Step::Moved: {
-                if (player.frameGeometry().topLeft() != placed || !testenv::innerCorner(player.winId()))
+                if (player.frameGeometry().topLeft() != placed || !testenv::innerCorner(player.winId())
+                    || player.myStatus != MPlayer::Playing)
                     return;
+                playing = true;
                 // A spot of the player no other window of ours covers.
                 const QRect shown = player.geometry();
                 bare = QPoint();
@@ -444,6 +446,7 @@ TEST_F(WindowsUnderAWindowManager, ABoxStaysAboveAPlayerKeptOnTopWhenThePlayerIs
         o.open();
         look.stop();
         EXPECT_TRUE(box.isNull() || !box->isVisible());
+        EXPECT_TRUE(playing) << "the player did not play";
         EXPECT_TRUE(stayedAbove) << "the player went above the box";
         EXPECT_TRUE(closeShown) << "the Close button is covered: " << closeMatch;
         EXPECT_FALSE(forced) << "a click on the Close button did not close the box";
