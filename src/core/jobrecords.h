@@ -25,6 +25,12 @@ struct SourceInfo {
     float srcHiddenStart = 0;  // seconds of stored picture before what players show (an MP4's
                                // edit list); tools 1 and 2 ignore the edit list and show them
     int srcReorderDepth = 0;   // pictures the decoder holds back to put B-frames in order (0: none)
+    // Its picture's packets come at changing intervals outside the MP4 family (a screen
+    // recording's picture that changes its rate or stands still for seconds).
+    bool srcUnevenPicture = false;
+    // Its streams pair codecs the encoder's readers get wrong (H.264 with MP2 or LATM sound
+    // in a transport stream: the sound came out stretched or empty).
+    bool srcMisreadCodecs = false;
     int gifFrames = 0;         // frames of a GIF source (1 = still), else 0
     QString srcDemuxer;        // lower case; "audio" marks an audio-only source
     QString srcVideoFormat;    // "0x10000001", ...

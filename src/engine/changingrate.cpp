@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace changingrate {
@@ -86,6 +87,22 @@ bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source)
                                                     + mdlMavrell::Quoted(file),
                                                 limits)
                                  .output);
+}
+
+bool unevenFromPacketTimes(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (times.size() < 8)
+        return false;
+    QList<double> steps;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        steps << times[i] - times[i - 1];
+    QList<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double usual = sorted[sorted.size() / 2];
+    const double widest = *std::max_element(steps.begin(), steps.end());
+    return usual > 0 && widest > 1.5 * usual + 0.01;
 }
 
 QString sourceCopyPath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-source.mov")); }

@@ -7,6 +7,7 @@
 
 #include "core/jobrecords.h"
 
+#include <QList>
 #include <QString>
 
 namespace changingrate {
@@ -45,6 +46,19 @@ bool skippedFromCounts(const QString &output);
 // every other source and when nothing can tell.
 bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source);
 
+// A picture whose packets come at changing intervals in a container the rates above do
+// not tell it in: a screen recorder's WebM or MKV writes a picture only when the screen
+// changes, a Theora recording stands still for seconds between changes. The encoder's
+// readers time such a picture by the file's base rate, and it ran short of its sound
+// (7.2 s of 7.9 s). Such a source is read from tool 3's copy of what players show.
+
+// The seconds of a source's start whose picture packets are read to tell it.
+constexpr double unevenWindow = 60;
+// From the presentation times of the picture's packets (in any order): true when, of at
+// least 8 distinct times, two neighbours lie more than half as far apart again as the
+// usual (median) step and 10 ms beyond it; a container's rounding to the millisecond
+// (33 and 34 ms at 29.97 fps) is no change.
+bool unevenFromPacketTimes(QList<double> times);
 // The MOV copy that a job whose picture is encoded again reads instead of such a source,
 // beside target dst.
 QString sourceCopyPath(const QString &dst);

@@ -231,12 +231,27 @@ bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart
 // decoder hands the first picture on at once, where an H.264 copy starts the result with
 // an empty frame), the sound as PCM; up to a second past a range's end. The picture stays
 // as stored: the encoder turns it as it would turn the source's (tool 3 would turn it too).
-QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const QString &range)
+// With a rate, every picture is repeated for as long as the source shows it: the
+// encoder times the pictures of such a copy by its base rate and ran a changing or
+// standing picture short (5.4 s of 7.9 s) where each kept its own time.
+QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const QString &range,
+                       const QString &rate)
 {
     const double end = endposSeconds(range);
     return tool3 + QStringLiteral(" -y -noautorotate -i ") + Quoted(src)
            + (end > 0 ? QStringLiteral(" -t ") + numbertext::number(seekSeconds(range) + end + 1) : QString())
-           + QStringLiteral(" -map 0:v:0 -map 0:a:0? -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska ") + Quoted(copy);
+           + QStringLiteral(" -map 0:v:0 -map 0:a:0?") + (rate.isEmpty() ? QString() : QStringLiteral(" -vf fps=") + rate)
+           + QStringLiteral(" -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska ") + Quoted(copy);
+}
+
+// The rate the encoder writes a job's picture at: its options' -ofps, the job's own rate
+// where they take it.
+QString writtenRate(const engine::ToolOptions &options, const SourceInfo &s, const JobSettings &j)
+{
+    static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
+    const auto m = ofps.match(options.options);
+    const QString fps = prepare(s, j).fps;
+    return !m.hasMatch() || m.captured(1) == QLatin1String("{fps}") ? fps : m.captured(1);
 }
 
 // How far into the job the source's sound starts: its gap from the picture, less the
@@ -514,7 +529,13 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     // The copy of the source the encoder reads instead of it. A source whose edit list
     // hides its start is read from the copy of what players show (see hidesStart), also
     // where its rate changes: that copy keeps each picture's time.
-    if (readsShownCopy(s, j))
+    // A picture whose packets come unevenly outside the MP4 family, or codecs the encoder
+    // reads wrong, are read from that copy too; so is a source whose direct reading
+    // failed the result check (Inputs::readShownAfterCheck).
+    d.shownBecause = shownReason(s, j);
+    if (reencodesVideo && s.hasPicture() && in.readShownAfterCheck && d.shownBecause == ShownBecause::None)
+        d.shownBecause = ShownBecause::FailedCheck;
+    if (d.shownBecause != ShownBecause::None)
         d.sourceCopy = SourceCopy::Shown;
     else if (reencodesVideo && s.srcSkippedFrames)
         d.sourceCopy = SourceCopy::Streams;
@@ -528,6 +549,8 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     if (!d.options)
         return d;
     d.muxerFormat = generalMuxerFormat(*d.options);
+    if (d.sourceCopy == SourceCopy::Shown && d.shownBecause != ShownBecause::HiddenStart)
+        d.shownRate = writtenRate(*d.options, s, j);
 
     // Sound that starts late stays where it was against the picture, also in a range that
     // starts before it (one that starts after the gap has none). The copy jobs keep what
@@ -697,7 +720,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     case SourceCopy::Shown:
         b.sourceCopy = shownCopyPath(in.dst);
-        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range);
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range, d.shownRate);
         break;
     case SourceCopy::Streams:
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
@@ -772,10 +795,25 @@ QString changingRatePictureProblem(const jobrecords::SourceInfo &s, const jobrec
     return text;
 }
 
-bool readsShownCopy(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
+ShownBecause shownReason(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
 {
     const engine::TargetKind *kind = engine::targetKindOf(j);
-    return kind && !kind->soundTarget && !kind->copiesPicture && hidesStart(s);
+    if (!kind || kind->soundTarget || kind->copiesPicture || !s.hasPicture())
+        return ShownBecause::None;
+    if (hidesStart(s))
+        return ShownBecause::HiddenStart;
+    if (s.srcSkippedFrames || s.srcVariableRate)
+        return ShownBecause::None;
+    if (s.srcUnevenPicture)
+        return ShownBecause::UnevenPicture;
+    if (s.srcMisreadCodecs)
+        return ShownBecause::MisreadCodecs;
+    return ShownBecause::None;
+}
+
+bool readsShownCopy(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
+{
+    return shownReason(s, j) != ShownBecause::None;
 }
 
 QString hiddenStartProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)

@@ -35,6 +35,9 @@ struct Inputs {
     QString output;        // the file the tools write, "" for dst itself (see encodeflow::partPath)
     QString aviSoundNote;  // not empty: an AVI stream-copy job re-encodes its sound to MP3
     bool retry = false;    // the accepted retry: re-encoding targets lose their A/V sync correction
+    // The encoder read the source itself and the result check found its streams' lengths
+    // or step wrong: this run reads tool 3's copy of what players show instead.
+    bool readShownAfterCheck = false;
     // Where in the source the range's result starts when the key-frame alignment found it
     // (the key frame the seek lands on, in source seconds); -1: at the range's seek time.
     float rangeStart = -1;
@@ -57,7 +60,16 @@ enum class SourceCopy {
     None,
     Streams,       // both streams copied into MOV: a capture AVI with skipped frames
     ConstantRate,  // the picture at the encoder's rate: a frame rate that changes
-    Shown,         // what players show: an MP4 whose edit list hides its start
+    Shown,         // what players show (ShownBecause tells why)
+};
+
+// Why the encoder reads tool 3's copy of what players show.
+enum class ShownBecause {
+    None,
+    HiddenStart,    // an MP4 whose edit list hides its start
+    UnevenPicture,  // a picture whose packets come at changing intervals (a screen recording)
+    MisreadCodecs,  // codecs the encoder's readers get wrong (H.264 with MP2 or LATM in a TS)
+    FailedCheck,    // read directly, the result's lengths or step were wrong
 };
 
 // What is decided for one job before its command is written: the kind's row, the sync
@@ -72,6 +84,10 @@ struct Plan {
     QString mc;                  // " -mc 1" or " -mc 0"
     QString reader;              // tool 2's reader options after the source
     SourceCopy sourceCopy = SourceCopy::None;
+    ShownBecause shownBecause = ShownBecause::None;
+    // The rate, as the encoder's -ofps writes it, at which that copy repeats each picture for
+    // as long as the source shows it; "": each picture at its own time (the hidden start's).
+    QString shownRate;
     QString muxerFormat;         // the container of tool 2's general muxer; "" its own muxer
     double lateGap = 0;          // a late source sound kept where it was (jobs from the start)
     double rangeGap = 0;         // a late sound within a range that starts before it: delayed in itself
@@ -114,9 +130,13 @@ struct Built {
 // The copy of what players show of a source whose edit list hides the start of its
 // stored picture, which tool 3 writes beside the target for the encoder to read.
 QString shownCopyPath(const QString &dst);
-// The job converts the picture of such a source: the encoder reads that copy, in which
-// every picture is a key frame, so a marked start needs no key-frame alignment.
+// The job converts the picture of a source whose picture the encoder's own readers get
+// wrong (ShownBecause): the encoder reads that copy, in which every picture is a key
+// frame, so a marked start needs no key-frame alignment.
 bool readsShownCopy(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
+// Why such a job reads it (ShownBecause::None: it reads the source, or another copy). A
+// copy of another kind (a capture's, a constant rate's) is chosen before the last two reasons.
+ShownBecause shownReason(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
 // Builds the command for the job from its kind's row (engine/targetkinds.h) and its
 // target extension. `prep` may be changed (MPEG-1 raises its video rate to 1200); `range` is the time-range piece, and audio targets rewrite its

@@ -328,6 +328,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     std::optional<runrecord::Claim> claim;
     QString inUse;
     bool retryDeclined = false;
+    bool readAgain = false;  // the check failed on the streams' times of a source the encoder read itself
     qint64 startTick = 0;
     encodecommand::Built built;
 
@@ -450,12 +451,29 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
             out.run.percent = verdict.percent;
             if (!verdict.ok)
                 out.checkMessage = verdict.message + crlf + crlf;
+            readAgain = !verdict.ok && verdict.streamTimes && command == built.command && built.sourceCopy.isEmpty()
+                        && !job.inputs.readShownAfterCheck;
         }
         // What the first tool wrote tells whether it gave up at once.
         qint64 written = fileSize(part);
         if (written <= 0 && !built.intermediate.isEmpty())
             written = fileSize(built.intermediate);
         removeIntermediates();
+        // A source the encoder read itself whose result ran short, long or apart: read once
+        // more through tool 3's copy of what players show (which plays every such source
+        // right) before a failure is told. A job that cannot read that copy keeps its verdict.
+        if (readAgain && !cmdoutput::stopEncodeFlag) {
+            readAgain = false;
+            const encodecommand::Built failed = built;
+            job.inputs.readShownAfterCheck = true;
+            const QString again = buildCommand();
+            if (!again.isEmpty() && !built.sourceCopy.isEmpty()) {
+                command = again;
+                continue;
+            }
+            built = failed;
+            break;
+        }
         if (!offerRetry(out.run.percent, out.retried, cmdoutput::stopEncodeFlag, built.mc, written))
             break;
         prompts::MessageRequest ask;

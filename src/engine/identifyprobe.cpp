@@ -35,6 +35,16 @@ resultcheck::Spans firstPackets(const QString &file)
         cmdoutput::RunTool(resultcheck::probeCommand(prober, file, soundLateWindow), limits).output);
 }
 
+// A transport stream of H.264 picture with MP2 sound or AAC in LATM packets (as DVB
+// broadcasts carry them): through the encoder's general reader and the decoders of tool
+// 3's library its sound came out stretched (15.7 s of 12 s) or empty; H.264 with AAC or
+// AC-3, MPEG-2 with MP2 convert right.
+bool misreadCodecs(const sourcedescription::Description &d)
+{
+    return d.container == QLatin1String("mpegts") && d.pictureCodec == QLatin1String("h264")
+           && (d.soundCodec == QLatin1String("mp2") || d.soundCodec == QLatin1String("aac_latm"));
+}
+
 // The seconds the longer stream holds.
 float heldLength(const resultcheck::Spans &spans)
 {
@@ -316,8 +326,11 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
                                && !needsTool3Length(facts);
         // The description is asked for only where one of its facts is used: a length, an
         // ASF start, a turn, a changing rate, a transport stream's clock.
+        // A picture to encode outside an AVI (whose index tells its empty chunks) is judged by
+        // its packets' times, read in the same run.
+        const bool timesPicture = options.encodesPicture && facts.hasPicture() && facts.srcDemuxer != QLatin1String("avi");
         const bool describes = readsHead || needsTool3Length(facts) || needsAsfFix(facts) || mayBeTurned(facts)
-                               || changingrate::asks(facts) || transportStream(facts);
+                               || changingrate::asks(facts) || transportStream(facts) || timesPicture;
         resultcheck::Spans head;
         // Where the packets are read for the length, the run that describes the source reads
         // their first window: the whole file where tool 1 finds it no longer than what is read
@@ -331,6 +344,8 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
             packetsHead = facts.srcLength <= resultcheck::wholeReadUpTo ? resultcheck::wholeReadUpTo + 1
                                                                         : resultcheck::firstWindow;
             described = sourcedescription::describeWithPackets(file, packetsHead, headPackets);
+        } else if (timesPicture) {
+            described = sourcedescription::describeWithPacketTimes(file);
         } else if (describes) {
             described = sourcedescription::describe(file);
         }
@@ -378,6 +393,10 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     into.srcVariableRate = changingrate::asks(into) && described.changingRate;
     into.srcReorderDepth = into.hasPicture() ? described.reorderDepth : 0;
     into.srcSkippedFrames = options.encodesPicture && changingrate::probeSkipped(file, into);
+    // An AVI's empty chunks are read from its index above; an MP4's changing rate from its rates.
+    into.srcUnevenPicture = options.encodesPicture && into.hasPicture() && into.srcDemuxer != QLatin1String("avi")
+                            && described.container != QLatin1String("mov") && described.unevenPicture;
+    into.srcMisreadCodecs = misreadCodecs(described);
     if (decodes)
         *decodes = md5.isEmpty() || sourcecheck::sourceDecodes(into, out, QFileInfo(md5).size() > 0);
 

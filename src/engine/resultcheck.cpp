@@ -506,10 +506,12 @@ Verdict judge(const Spans &result, const Expectation &e)
     }
     if (e.picture && !picture) {
         v.message = lng[txt::ResultHasNoPicture];
+        v.streamTimes = true;
         return v;
     }
     if (e.sound && !sound) {
         v.message = lng[txt::ResultHasNoSound];
+        v.streamTimes = true;
         return v;
     }
     v.percent = 100;
@@ -546,8 +548,11 @@ Verdict judge(const Spans &result, const Expectation &e)
             v.message = filled(txt::ResultStartsApart, result.video.start, result.audio.start);
         else if (std::fabs(endGap - e.sourceEndGap) > stepTolerance + e.clockShare * e.length)
             v.message = filled(txt::ResultEndsApart, result.video.end, result.audio.end);
-        else if (e.inFileOrder && result.fileOrderGap > fileOrderTolerance)
+        v.streamTimes = !v.message.isEmpty();
+        if (v.message.isEmpty() && e.inFileOrder && result.fileOrderGap > fileOrderTolerance)
             v.message = filled(txt::ResultBadlyInterleaved, result.fileOrderGap, 0);
+    } else {
+        v.streamTimes = !v.message.isEmpty();
     }
     if (v.message.isEmpty() && e.picture && e.pictureShape > 0 && result.pictureShape > 0
         && std::fabs(result.pictureShape / e.pictureShape - 1) > shapeTolerance) {

@@ -231,6 +231,9 @@ struct Verdict {
     bool ok = false;
     float percent = 0;  // how much of its length the shortest promised stream holds
     QString message;    // "" when ok: what is wrong, in the user's language
+    // The fault lies in the streams' times: one is missing, of a wrong length, or they
+    // start or end apart (not the file's order or the picture's shape).
+    bool streamTimes = false;
 };
 Verdict judge(const Spans &result, const Expectation &expected);
 

@@ -7,6 +7,7 @@
 #include "engine/changingrate.h"
 #include "engine/resultcheck.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -93,6 +94,49 @@ QString commandWithPackets(const QString &prober, const QString &file, double se
            + QString::number(std::ceil(seconds)) + QLatin1Char(' ') + mdlMavrell::Quoted(file);
 }
 
+QString commandWithPacketTimes(const QString &prober, const QString &file)
+{
+    return mdlMavrell::Quoted(prober) + QStringLiteral(" -v error -show_entries ") + describedEntries
+           + QStringLiteral(":packet=stream_index,pts_time -of compact -read_intervals %+")
+           + QString::number(std::ceil(changingrate::unevenWindow)) + QLatin1Char(' ') + mdlMavrell::Quoted(file);
+}
+
+namespace {
+
+// The times of the packets of each stream, by its index, as the prober's packet lines
+// give them; the other lines are kept for the description.
+struct PacketTimesReader {
+    QHash<int, QList<double>> times;
+    QString described;
+    void line(QStringView text)
+    {
+        if (!text.startsWith(QLatin1String("packet|"))) {
+            described += text.toString() + QLatin1Char('\n');
+            return;
+        }
+        const QString l = text.toString();
+        bool ok = false, timed = false;
+        const int index = fieldOf(l, QStringLiteral("stream_index")).toInt(&ok);
+        const double t = fieldOf(l, QStringLiteral("pts_time")).toDouble(&timed);
+        if (ok && timed)
+            times[index] << t;
+    }
+    // The description, its picture judged by its packets' times.
+    Description finish() const
+    {
+        Description d = fromProber(described);
+        for (const QString &l : described.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (l.startsWith(QLatin1String("stream|")) && fieldOf(l, QStringLiteral("codec_type")) == QLatin1String("video")) {
+                d.unevenPicture = changingrate::unevenFromPacketTimes(times.value(fieldOf(l, QStringLiteral("index")).toInt()));
+                break;
+            }
+        }
+        return d;
+    }
+};
+
+} // namespace
+
 Description fromProber(const QString &output)
 {
     Description d;
@@ -101,7 +145,8 @@ Description fromProber(const QString &output)
     for (const QString &line : lines) {
         if (!line.startsWith(QLatin1String("format|")))
             continue;
-        movFamily = fieldOf(line, QStringLiteral("format_name")).section(QLatin1Char(','), 0, 0) == QLatin1String("mov");
+        d.container = fieldOf(line, QStringLiteral("format_name")).section(QLatin1Char(','), 0, 0);
+        movFamily = d.container == QLatin1String("mov");
         // Tool 3 shows the length to the hundredth, rounded half up, and no start before 0.
         bool ok = false;
         const double length = fieldOf(line, QStringLiteral("duration")).toDouble(&ok);
@@ -113,9 +158,15 @@ Description fromProber(const QString &output)
         break;
     }
     for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("stream|")) && d.soundCodec.isEmpty()
+            && fieldOf(line, QStringLiteral("codec_type")) == QLatin1String("audio"))
+            d.soundCodec = fieldOf(line, QStringLiteral("codec_name"));
+    }
+    for (const QString &line : lines) {
         // A transport stream's programs list their streams again ("program|stream|...").
         if (!line.startsWith(QLatin1String("stream|")) || fieldOf(line, QStringLiteral("codec_type")) != QLatin1String("video"))
             continue;
+        d.pictureCodec = fieldOf(line, QStringLiteral("codec_name"));
         const double base = numbertext::rate(fieldOf(line, QStringLiteral("r_frame_rate")));
         const double average = numbertext::rate(fieldOf(line, QStringLiteral("avg_frame_rate")));
         const double shownBase = base > 0 ? shownRate(base) : 0;
@@ -169,20 +220,33 @@ Description describeReadingPackets(const QString &file, double seconds, resultch
     if (!mdlMavrell::Quotable(file) || prober.isEmpty() || !mdlMavrell::Quotable(prober))
         return describe(file);
     resultcheck::SpansReader reader;
-    QString described;
+    PacketTimesReader times;
     cmdoutput::RunLimits limits;
     limits.mirror = false;
     limits.onLine = [&](QStringView line) {
-        if (!line.startsWith(QLatin1String("packet|")))
-            described += line.toString() + QLatin1Char('\n');
+        times.line(line);
         reader.line(line);
     };
     cmdoutput::RunTool(command(prober, file, seconds), limits);
     packets = reader.finish();
-    return fromProber(described);
+    return times.finish();
 }
 
 } // namespace
+
+Description describeWithPacketTimes(const QString &file)
+{
+    const QString prober = resultcheck::proberPath();
+    if (!mdlMavrell::Quotable(file) || prober.isEmpty() || !mdlMavrell::Quotable(prober))
+        return describe(file);
+    PacketTimesReader times;
+    cmdoutput::RunLimits limits;
+    limits.mirror = false;
+    limits.onLine = [&](QStringView line) { times.line(line); };
+    cmdoutput::RunTool(commandWithPacketTimes(prober, file), limits);
+    return times.finish();
+}
+
 
 Description describeWithFirstPackets(const QString &file, double seconds, resultcheck::Spans &first)
 {

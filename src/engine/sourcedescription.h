@@ -18,6 +18,12 @@ struct Description {
     bool changingRate = false; // an MP4/MOV whose average rate is not its base rate
     int turn = 0;              // degrees clockwise: 0, 90, 180 or 270
     int reorderDepth = 0;      // pictures its decoder holds back for B-frames (the prober's has_b_frames); 0 without a prober
+    QString container;         // the prober's first format name ("mpegts", "matroska"); "" without a prober
+    QString pictureCodec;      // the first picture stream's codec as the prober names it ("h264"); "" without one
+    QString soundCodec;        // the first sound stream's codec ("mp2", "aac_latm"); "" without one
+    // The first picture stream's packets, where the run read them, come at changing
+    // intervals (changingrate::unevenFromPacketTimes).
+    bool unevenPicture = false;
 };
 
 // The prober's command: the format's name, length and start, and each stream's kind,
@@ -29,7 +35,11 @@ QString commandWithFirstPackets(const QString &prober, const QString &file, doub
 // whole reading (resultcheck::probeCommand).
 QString commandWithPackets(const QString &prober, const QString &file, double seconds);
 
+// The same with the times of the packets of the first seconds (changingrate::unevenWindow).
+QString commandWithPacketTimes(const QString &prober, const QString &file);
+
 // The prober's answer read into the facts; an empty or unreadable answer gives none.
+// Packet lines in it tell whether the picture's packets come unevenly.
 Description fromProber(const QString &output);
 
 // Tool 3's description read into the same facts.
@@ -42,6 +52,9 @@ Description describe(const QString &file);
 // late sound or a hidden start: one prober start gives both. first stays empty where
 // there is no prober.
 Description describeWithFirstPackets(const QString &file, double seconds, resultcheck::Spans &first);
+// The facts of file with the times of its first packets (commandWithPacketTimes), read
+// as they come; describe() where there is no prober.
+Description describeWithPacketTimes(const QString &file);
 // The same run reading, as the result check reads them, the packets of the first
 // seconds, a file that ends within them whole: where the packets are read for the length
 // (resultcheck::probeSpansFrom goes on from them), one prober start gives both. The

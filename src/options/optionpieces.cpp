@@ -150,12 +150,6 @@ void showSubtitleRefusal(int entry, const QString &path, QWidget *parent)
         prompts::FileMsgBox(lng[entry], path, parent);
 }
 
-bool subtitlesStyled(const OptionsForm &f)
-{
-    return f.optSub[1].value && f.optSub[1].enabled && subtitlesApply(f)
-           && subtitlefile::styledByName(mdlMavrell::PathAsTyped(f.txtSubFile.text));
-}
-
 QString getSubPara(OptionsForm &f, bool &failed, bool quiet)
 {
     if (!(f.optSub[1].value && f.optSub[1].enabled))
@@ -229,12 +223,14 @@ PicturePieces pictureFilters(const OptionsForm &f, int outW, int outH)
     // The scaler hands a picture of unchanged size to the border filter in pieces drawn
     // straight into its frame, and the first bytes of the frame's V plane stay 0: a green
     // stripe at the top left. A neutral eq2 between them takes the scaler's picture first.
-    // The borders carry the plain subtitles drawn on them; styled ones are drawn after
-    // every filter by their own renderer, and would be drawn twice.
-    const QString drawsSubtitles = subtitlesStyled(f) ? QStringLiteral(":0") : QStringLiteral(":1");
+    // The border filter never draws the subtitles (its last value 0): the encoder draws the
+    // plain ones itself after every filter, on the picture as it comes out, and the styled
+    // ones have a renderer of their own. Drawn here as well, they would be drawn twice, and
+    // turned, flipped or mirrored with the picture by the filters after it (a quarter turn
+    // after such a border filter crashed the encoder).
     auto expand = [&](int ew, int eh) {
         return QStringLiteral("eq2,expand=") + integer(ew) + ':' + integer(eh) + ':' + integer(L) + ':' + integer(T)
-               + drawsSubtitles;
+               + QStringLiteral(":0");
     };
 
     // A crop rectangle needs the preview's size to be turned into picture pixels.

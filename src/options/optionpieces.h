@@ -33,8 +33,6 @@ QString chosenCodePage(const QString &listText);
 int subtitleRefusal(const QString &path, const QString &codePageText, subtitlefile::Reading &reading);
 // Shows that refusal: its text, and the path below it where there is one.
 void showSubtitleRefusal(int entry, const QString &path, QWidget *parent = nullptr);
-// Whether the chosen subtitles are drawn with the file's own styles (.ass, .ssa).
-bool subtitlesStyled(const OptionsForm &f);
 // The subtitle piece, or "" when no subtitles apply. Puts the path the box names
 // (mdlMavrell::PathAsTyped) into txtSubFile. A refused file (subtitleRefusal) gives "":
 // unless quiet (and only when subtitles apply) the subtitle page is shown, the path box

@@ -325,7 +325,7 @@ TEST_F(FrmOptionsTest, OkWritesThePiecesOfTheJob)
              clickTimes(d->imgBrightness[1], 10);
              QTest::mouseClick(d->optAudio[1], Qt::LeftButton, {}, QPoint(4, 4));
          },
-         " -vf-add scale=640:480,eq2,expand=656:480:8:0:1", " -vf-add mirror", " -vf-add eq2=1:1:0:0.5 -vf-add eq=20:0", "",
+         " -vf-add scale=640:480,eq2,expand=656:480:8:0:0", " -vf-add mirror", " -vf-add eq2=1:1:0:0.5 -vf-add eq=20:0", "",
          " -nosound", 656, 480},
     };
     for (const Case &c : cases) {

@@ -227,7 +227,7 @@ TEST_F(OptionChecks, AcceptedOkWritesEveryPiece)
     EXPECT_EQ(jobstate::jobSettings.outHeight, 288);
     // An odd border is raised to the next even number, as its box's help asks for even ones.
     EXPECT_EQ(f.txtExpand[0].text, "8");
-    EXPECT_EQ(jobstate::jobSettings.scaleFilter, " -vf-add scale=352:288,eq2,expand=352:296:0:8:1");
+    EXPECT_EQ(jobstate::jobSettings.scaleFilter, " -vf-add scale=352:288,eq2,expand=352:296:0:8:0");
     EXPECT_EQ(ok.summaryWidth, 352);
     EXPECT_EQ(ok.summaryHeight, 296);
     EXPECT_EQ(jobstate::jobSettings.rotateFilter, " -vf-add rotate=1");
@@ -358,7 +358,7 @@ TEST_F(OptionChecks, OddSizesAndBordersAreRaisedToEven)
     EXPECT_EQ(f.txtSize[1].text, "250");
     EXPECT_EQ(jobstate::jobSettings.outWidth, 334);
     EXPECT_EQ(jobstate::jobSettings.outHeight, 250);
-    EXPECT_EQ(jobstate::jobSettings.scaleFilter, " -vf-add scale=334:250,eq2,expand=336:252:2:2:1");
+    EXPECT_EQ(jobstate::jobSettings.scaleFilter, " -vf-add scale=334:250,eq2,expand=336:252:2:2:0");
     EXPECT_EQ(ok.summaryWidth, 336);
     EXPECT_EQ(ok.summaryHeight, 252);
 
