@@ -434,11 +434,12 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         // Noted before the tools start, so that the next start clears what they leave
         // when the program is killed outright.
         record.emplace(QStringList{part, built.intermediate, built.sourceCopy, built.subtitleCopy}, SettingsFolder());
-        // The repaired subtitle file the encoder reads; a copy that cannot be written is
-        // told as the folder that cannot be written.
+        // The repaired subtitle file the encoder reads: a subtitle file gone since OK is
+        // named, a copy that cannot be written is told as the folder that cannot be written.
         if (!built.subtitleCopy.isEmpty() && !subtitlefile::writeRepairedCopy(j.subtitleRepairedFrom, built.subtitleCopy)) {
             removeFile(built.subtitleCopy);
-            out.problem = {txt::TargetFolderNotWritable, folder};
+            const bool gone = !QFileInfo(j.subtitleRepairedFrom).isReadable();
+            out.problem = gone ? Problem{txt::SubtitleFileMissing, j.subtitleRepairedFrom} : Problem{txt::TargetFolderNotWritable, folder};
             break;
         }
         out.run = encoderunner::runEncodeWithProgress(command, j.encodeSeconds, false, &window, runLimits);

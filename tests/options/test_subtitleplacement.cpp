@@ -300,6 +300,15 @@ TEST_F(SubtitlePlacement, StrayByteShowsAsOneMark)
     EXPECT_NEAR(text.right - text.left, expected.right - expected.left, 4) << command;
     EXPECT_NEAR(text.left, expected.left, 4) << command;
     EXPECT_GT(overlap(text, expected, false), 0.5) << command;
+
+    // The file gone before the next conversion: it is named, and nothing runs.
+    ASSERT_TRUE(QFile::remove(stray));
+    const QString again = dir.filePath("again.avi");
+    const encodetest::Unplayed gone = encodetest::convertUnplayed(grey, again);
+    EXPECT_EQ(gone.stage.outcome, encodeflow::Outcome::Failed);
+    EXPECT_TRUE(gone.lastBox.contains(stray)) << gone.lastBox.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(again));
+    EXPECT_FALSE(QFileInfo::exists(encodecommand::subtitleCopyPath(again)));
 }
 
 } // namespace
