@@ -64,6 +64,9 @@ struct JobSettings {
     QString rotateFilter;
     std::array<int, 6> cropRect{};  // (0) 1 when set, (1) left, (2) top, (3) right, (4) bottom
     QString subtitleOpts;
+    // The subtitle file that subtitleOpts names when it is UTF-8 with stray bytes of
+    // another encoding: the encoder reads a repaired copy of it (encodecommand::plan).
+    QString subtitleRepairedFrom;
     QString audioOpts;
     QString encodeVolumeOpt;
 

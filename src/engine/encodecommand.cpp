@@ -551,6 +551,11 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     d.muxerFormat = generalMuxerFormat(*d.options);
     if (d.sourceCopy == SourceCopy::Shown && d.shownBecause != ShownBecause::HiddenStart)
         d.shownRate = writtenRate(*d.options, s, j);
+    // A subtitle file with stray bytes is read from its repaired copy: the encoder would
+    // take each such byte for the start of a longer character and lose what follows it.
+    if (kind.tail == engine::OptionTail::Picture && !j.subtitleRepairedFrom.isEmpty()
+        && j.subtitleOpts.startsWith(QLatin1String(" -sub \"")))
+        d.subtitleCopy = subtitleCopyPath(in.dst);
 
     // Sound that starts late stays where it was against the picture, also in a range that
     // starts before it (one that starts after the gap has none). The copy jobs keep what
@@ -659,7 +664,19 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         const QString styled = styledRe.match(j.subtitleOpts).hasMatch() ? QStringLiteral(" -vf-add ass") : QString();
         // The source's own turn comes first: the other filters were chosen on the picture
         // as it is shown (its size, the crop, the user's own turn).
-        tail = rangeOpts + identify::turnPiece(s.srcTurn) + j.colorFilter + j.scaleFilter + j.rotateFilter + j.subtitleOpts + audio
+        QString subtitles = j.subtitleOpts;
+        if (!d.subtitleCopy.isEmpty()) {
+            // The piece's list of files holds the one path; a comma in the copy's name is
+            // written "\," as there.
+            const int close = int(subtitles.indexOf(QLatin1Char('"'), 7));
+            QString copy = d.subtitleCopy;
+            copy.replace(QLatin1String(","), QLatin1String("\\,"));
+            if (close > 0) {
+                subtitles.replace(0, close + 1, QStringLiteral(" -sub ") + Quoted(copy));
+                b.subtitleCopy = d.subtitleCopy;
+            }
+        }
+        tail = rangeOpts + identify::turnPiece(s.srcTurn) + j.colorFilter + j.scaleFilter + j.rotateFilter + subtitles + audio
                + j.encodeVolumeOpt + shape + styled + fixpts + harddup;
         break;
     }
@@ -745,6 +762,8 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                 + Quoted(d.twoRuns ? intermediate : written) + (second.isEmpty() ? QString() : QStringLiteral("\n") + second);
     return b;
 }
+
+QString subtitleCopyPath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-subtitle")); }
 
 QString keptPictureProblem(const jobrecords::SourceInfo &s, const jobrecords::JobSettings &j)
 {

@@ -103,6 +103,9 @@ struct Plan {
     // into the sound).
     double keptShift = 0;
     bool twoRuns = false;        // tool 2 writes an intermediate and tool 3 the target
+    // The repaired copy of a UTF-8 subtitle file with stray bytes that the encoder reads
+    // instead of it (JobSettings::subtitleRepairedFrom); "" when none.
+    QString subtitleCopy;
     // Seconds by which the result's sound times lie after its picture's, against the
     // source's own timing (resultcheck::Expectation::soundOffset).
     double resultSoundOffset() const;
@@ -120,6 +123,10 @@ struct Built {
     QString expectedDemuxer;  // stream-copy jobs: the container the source must have
     QString intermediate;     // a file the encoder writes for tool 3's last run; "" when none
     QString sourceCopy;       // a copy of the source tool 3 writes for the encoder to read; "" when none
+    // The repaired copy of the subtitle file that is written before the run for the
+    // encoder to read (subtitlefile::writeRepairedCopy of JobSettings::subtitleRepairedFrom);
+    // "" when none.
+    QString subtitleCopy;
     // The plan's resultSoundOffset(): what the result check allows between the streams.
     double soundOffset = 0;
     // The plan's keptShift: for a command the developer changed in review, the check reads
@@ -196,6 +203,9 @@ QStringList developerPresetItems();
 
 // The tool runs of a command text, in order (its non-empty lines).
 QStringList stages(const QString &command);
+
+// The repaired copy of a subtitle file written beside target dst.
+QString subtitleCopyPath(const QString &dst);
 
 // Where a job of two runs (the MPEG program streams) keeps what tool 2 wrote for tool 3
 // to write target dst from.

@@ -9,6 +9,7 @@
 #include "core/userprompts.h"
 #include "engine/resultcheck.h"
 #include "engine/runrecord.h"
+#include "engine/subtitlefile.h"
 #include "engine/targetkinds.h"
 
 #include <QCoreApplication>
@@ -385,6 +386,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     const auto removeIntermediates = [&] {
         removeFile(built.intermediate);
         removeFile(built.sourceCopy);
+        removeFile(built.subtitleCopy);
     };
     // The old target, should there be one, is as it was until a checked result replaces it.
     const auto keptText = [&] {
@@ -407,7 +409,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         startTick = QDateTime::currentMSecsSinceEpoch();
         if (command.isEmpty())
             break;
-        out.problem = preRunProblem(job.inputs.src, target, {job.inputs.tool2, job.inputs.tool3}, {built.intermediate, built.sourceCopy}, part);
+        out.problem = preRunProblem(job.inputs.src, target, {job.inputs.tool2, job.inputs.tool3}, {built.intermediate, built.sourceCopy, built.subtitleCopy}, part);
         if (out.problem.entry)
             break;
         // The old target stays until a checked result takes its name; what would keep
@@ -432,7 +434,15 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         }
         // Noted before the tools start, so that the next start clears what they leave
         // when the program is killed outright.
-        record.emplace(QStringList{part, built.intermediate, built.sourceCopy}, SettingsFolder());
+        record.emplace(QStringList{part, built.intermediate, built.sourceCopy, built.subtitleCopy}, SettingsFolder());
+        // The repaired subtitle file the encoder reads: a subtitle file gone since OK is
+        // named, a copy that cannot be written is told as the folder that cannot be written.
+        if (!built.subtitleCopy.isEmpty() && !subtitlefile::writeRepairedCopy(j.subtitleRepairedFrom, built.subtitleCopy)) {
+            removeFile(built.subtitleCopy);
+            const bool gone = !QFileInfo(j.subtitleRepairedFrom).isReadable();
+            out.problem = gone ? Problem{txt::SubtitleFileMissing, j.subtitleRepairedFrom} : Problem{txt::TargetFolderNotWritable, folder};
+            break;
+        }
         out.run = encoderunner::runEncodeWithProgress(command, j.encodeSeconds, false, &window, runLimits);
         out.checkMessage.clear();
         if (out.run.completed() && fileSize(part) > 0) {

@@ -15,6 +15,7 @@ struct Decoded {
     bool ok = false;
     QString text;
     QString codePage;
+    qsizetype stray = 0;  // bytes of UTF-8 text that start no character
 };
 
 Decoded decodeAs(const QByteArray &bytes, QStringConverter::Encoding encoding, const QString &codePage)
@@ -52,34 +53,40 @@ struct Utf8Count {
     qsizetype broken = 0;
 };
 
+// The length of the UTF-8 character that starts at b[i], 0 when the byte starts none.
+int utf8Length(const unsigned char *b, qsizetype i, qsizetype size)
+{
+    const unsigned char c = b[i];
+    if (c < 0x80)
+        return 1;
+    const int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    if (more == 0)
+        return 0;
+    for (int k = 1; k <= more; ++k)
+        if (i + k >= size || (b[i + k] & 0xC0) != 0x80)
+            return 0;
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if (more == 2 && ((c == 0xE0 && b[i + 1] < 0xA0) || (c == 0xED && b[i + 1] >= 0xA0)))
+        return 0;
+    if (more == 3 && ((c == 0xF0 && b[i + 1] < 0x90) || (c == 0xF4 && b[i + 1] >= 0x90)))
+        return 0;
+    return 1 + more;
+}
+
 Utf8Count countUtf8(const QByteArray &bytes)
 {
     Utf8Count n;
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype size = bytes.size();
-    auto follows = [&](qsizetype at) { return at < size && (b[at] & 0xC0) == 0x80; };
     for (qsizetype i = 0; i < size;) {
-        const unsigned char c = b[i];
-        if (c < 0x80) {
+        const int length = utf8Length(b, i, size);
+        if (length == 0) {
+            ++n.broken;
             ++i;
             continue;
         }
-        const int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-        bool ok = more > 0;
-        for (int k = 1; ok && k <= more; ++k)
-            ok = follows(i + k);
-        // Overlong forms, surrogates and code points past U+10FFFF.
-        if (ok && more == 2)
-            ok = !(c == 0xE0 && b[i + 1] < 0xA0) && !(c == 0xED && b[i + 1] >= 0xA0);
-        if (ok && more == 3)
-            ok = !(c == 0xF0 && b[i + 1] < 0x90) && !(c == 0xF4 && b[i + 1] >= 0x90);
-        if (ok) {
-            ++n.wide;
-            i += 1 + more;
-        } else {
-            ++n.broken;
-            ++i;
-        }
+        n.wide += length > 1;
+        i += length;
     }
     return n;
 }
@@ -108,7 +115,7 @@ Decoded decode(const QByteArray &bytes, const QString &chosen)
     if (utf8.broken == 0 && utf8.wide > 0)
         return decodeAs(bytes, QStringConverter::Utf8, QStringLiteral("utf8"));
     if (utf8.wide > 0 && utf8.wide >= 3 * utf8.broken)
-        return {true, QString::fromUtf8(bytes), QStringLiteral("utf8")};
+        return {true, QString::fromUtf8(bytes), QStringLiteral("utf8"), utf8.broken};
     // A chosen code page keeps its digits, marks and letters of the Latin alphabet
     // where ASCII has them: its time marks read as they are.
     if (chosen.startsWith(QLatin1String("cp")))
@@ -144,6 +151,7 @@ Reading read(const QByteArray &bytes, const QString &chosen)
     }
     const Decoded d = decode(bytes, chosen);
     r.codePage = d.codePage;
+    r.strayBytes = d.stray;
     if (!d.ok || d.text.contains(QChar(0)))
         r.problem = Problem::NotText;
     else if (d.text.trimmed().remove(QChar(0xFEFF)).isEmpty())
@@ -151,6 +159,36 @@ Reading read(const QByteArray &bytes, const QString &chosen)
     else if (!holdsTimedLine(d.text))
         r.problem = Problem::NoTimedLine;
     return r;
+}
+
+QByteArray repairedUtf8(const QByteArray &bytes)
+{
+    static const QByteArray mark("\xEF\xBF\xBD");  // U+FFFD, the replacement character
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const int length = utf8Length(b, i, size);
+        if (length == 0) {
+            out += mark;
+            ++i;
+        } else {
+            out.append(bytes.constData() + i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+bool writeRepairedCopy(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray repaired = repairedUtf8(in.read(kReadLimit));
+    QFile out(to);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(repaired) == repaired.size() && out.flush();
 }
 
 bool styledByName(const QString &path)

@@ -24,6 +24,10 @@ struct Reading {
     QString codePage;
     // Drawn with the styles the file gives (".ass", ".ssa").
     bool styled = false;
+    // Bytes of a file read as UTF-8 that start no character (a stray byte of another
+    // encoding). The encoder takes such a byte for the start of a longer character and
+    // loses the characters after it with it: it reads a repaired copy instead.
+    qsizetype strayBytes = 0;
 };
 
 // chosen: the code page the user chose ("cp950", "cp936", "cp1250"), "unicode", or ""
@@ -34,6 +38,13 @@ struct Reading {
 // chosen code page reads the rest; without one, ASCII is read as UTF-8 and any other file
 // is left to the encoder's own reading, a byte a character, and refused with "unicode".
 Reading read(const QByteArray &bytes, const QString &chosen);
+
+// UTF-8 text with every byte that starts no character replaced by one replacement
+// character (U+FFFD); the rest as it was.
+QByteArray repairedUtf8(const QByteArray &bytes);
+// Writes the repaired text of the file at from (its first 32 MiB) to the file at to;
+// false when either cannot be opened or the copy is not written whole.
+bool writeRepairedCopy(const QString &from, const QString &to);
 
 // Whether a file of this name is drawn with its own styles: its extension is .ass or .ssa.
 bool styledByName(const QString &path);

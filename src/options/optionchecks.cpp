@@ -196,7 +196,8 @@ OkOutcome okClicked(OptionsForm &f)
         return out;
     }
     bool failed = false;
-    const QString subtitles = getSubPara(f, failed, false);
+    subtitlefile::Reading reading;
+    const QString subtitles = getSubPara(f, failed, false, &reading);
     if (failed)
         return out;
     makeSizesEven(f);
@@ -211,6 +212,7 @@ OkOutcome okClicked(OptionsForm &f)
     jobstate::jobSettings.outHeight = toInt(numbertext::Val(f.txtSize[1].text));
     setAduioPara(f);
     jobstate::jobSettings.subtitleOpts = subtitles;
+    jobstate::jobSettings.subtitleRepairedFrom = !subtitles.isEmpty() && reading.strayBytes > 0 ? f.txtSubFile.text : QString();
 
     const PicturePieces picture = pictureFilters(f, jobstate::jobSettings.outWidth, jobstate::jobSettings.outHeight);
     jobstate::jobSettings.cropRect = picture.cropRect;

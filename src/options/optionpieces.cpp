@@ -150,7 +150,7 @@ void showSubtitleRefusal(int entry, const QString &path, QWidget *parent)
         prompts::FileMsgBox(lng[entry], path, parent);
 }
 
-QString getSubPara(OptionsForm &f, bool &failed, bool quiet)
+QString getSubPara(OptionsForm &f, bool &failed, bool quiet, subtitlefile::Reading *readingOut)
 {
     if (!(f.optSub[1].value && f.optSub[1].enabled))
         return QString();
@@ -199,6 +199,8 @@ QString getSubPara(OptionsForm &f, bool &failed, bool quiet)
     // fonts, colours and places (found through fontconfig).
     if (reading.styled)
         piece += QStringLiteral(" -ass");
+    if (readingOut)
+        *readingOut = reading;
     return piece;
 }
 

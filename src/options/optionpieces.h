@@ -37,8 +37,9 @@ void showSubtitleRefusal(int entry, const QString &path, QWidget *parent = nullp
 // (mdlMavrell::PathAsTyped) into txtSubFile. A refused file (subtitleRefusal) gives "":
 // unless quiet (and only when subtitles apply) the subtitle page is shown, the path box
 // is asked for the focus, the refusal is shown and failed is set. The code page is the
-// one the file was read in, and styled files are drawn with their styles.
-QString getSubPara(OptionsForm &f, bool &failed, bool quiet);
+// one the file was read in, and styled files are drawn with their styles. reading, when
+// given, gets what was read of the file (empty when no subtitles apply).
+QString getSubPara(OptionsForm &f, bool &failed, bool quiet, subtitlefile::Reading *reading = nullptr);
 
 // ---- Picture ----
 struct PicturePieces {

@@ -14,7 +14,7 @@ bool Args::anySetting() const
     return !size.isEmpty() || !width.isEmpty() || !height.isEmpty() || !fps.isEmpty() || !videoBitrate.isEmpty()
            || !audioBitrate.isEmpty() || !sampleRate.isEmpty() || !start.isEmpty() || !end.isEmpty()
            || volume.has_value() || noSound || !subtitle.isEmpty() || !audioDelay.isEmpty() || !borders.isEmpty()
-           || subcp.has_value();
+           || subcp.has_value() || rotate.has_value();
 }
 
 namespace {
@@ -65,8 +65,8 @@ ParseResult parseArgs(const QStringList &arguments)
     const QCommandLineOption audioDelay = valued("audio-delay"), borders = valued("borders");
     parser.addOptions({help, options, noSound, caption, answer, size, width, height, fps, vbitrate, abitrate,
                        samplerate, start, end, volume, subtitle, stopAfter, display, programFolder});
-    const QCommandLineOption subcp = valued("subcp");
-    parser.addOptions({audioDelay, borders, subcp});
+    const QCommandLineOption subcp = valued("subcp"), rotate = valued("rotate");
+    parser.addOptions({audioDelay, borders, subcp, rotate});
     if (!parser.parse(QStringList{QStringLiteral("mavrell-e2e")} + arguments))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
@@ -137,6 +137,12 @@ ParseResult parseArgs(const QStringList &arguments)
             return fail(QStringLiteral("--subcp takes the code-page list's item, 0 to 4, not \"") + v + '"');
         a.subcp = v.toInt();
     }
+    if (parser.isSet(rotate)) {
+        const QString v = parser.value(rotate);
+        if (!isWholeNumber(v, false) || v.toInt() > 7)
+            return fail(QStringLiteral("--rotate takes the flip and rotation list's item, 0 to 7, not \"") + v + '"');
+        a.rotate = v.toInt();
+    }
     if (parser.isSet(stopAfter)) {
         const QString v = parser.value(stopAfter);
         if (!isNumber(v))
@@ -196,6 +202,8 @@ QString helpText()
         "  --no-sound          no sound in the target\n"
         "  --audio-delay SECS  the sound's delay against the picture (negative: earlier)\n"
         "  --borders T,B,L,R   black borders in pixels: top, bottom, left, right\n"
+        "  --rotate INDEX      flip and rotation list item, 0-based: 0 none, 1 mirror, 2 flip,\n"
+        "                      3 half a turn, 4 right, 5 right then mirror, 6 left, 7 left then mirror\n"
         "  --subtitle FILE     burn in this subtitle file\n"
         "  --subcp INDEX       subtitle code-page list item, 0-based: 0 the system's encoding,\n"
         "                      1 cp950, 2 cp936, 3 cp1250, 4 unicode\n"

@@ -29,6 +29,7 @@ struct Args {
     QStringList borders;   // top, bottom, left, right in pixels; empty: not set
     QString subtitle;
     std::optional<int> subcp;  // subtitle code-page list item, 0-based
+    std::optional<int> rotate; // flip and rotation list item, 0-based
 
     QStringList answers;  // "yes", "no", "ok", "cancel", in the order of the questions
     double stopAfter = -1;  // seconds after the encode click; -1 never

@@ -360,6 +360,8 @@ QString applySettings(FrmOptions &o, const Args &a)
     }
     if (a.subcp && failed(chooseIndex(o.cboSubcp, *a.subcp, QStringLiteral("cboSubcp"))))
         return p;
+    if (a.rotate && failed(chooseIndex(o.cboRotate, *a.rotate, QStringLiteral("cboRotate"))))
+        return p;
     if (!a.start.isEmpty() && failed(typeBox(o.txtScope[0], a.start, QStringLiteral("txtScope(0)"), true)))
         return p;
     if (!a.end.isEmpty() && failed(typeBox(o.txtScope[1], a.end, QStringLiteral("txtScope(1)"), true)))

@@ -89,7 +89,7 @@ help)
     run 0 --help
     for option in --caption --answer --options --size --width --height --fps --vbitrate \
         --abitrate --samplerate --start --end --volume --no-sound --subtitle --subcp --stop-after \
-        --audio-delay --borders \
+        --audio-delay --borders --rotate \
         --display --program-folder --help; do
         grep -q -- "$option" "$work/out" || fail "--help does not list $option"
     done

@@ -39,6 +39,12 @@ TEST(E2eArgs, ItemSourceAndSettings)
     EXPECT_EQ(r.args.subcp, 4);
     EXPECT_TRUE(r.args.openOptions);
 
+    r = parse("--rotate 5 mnuSrcIsFileToAvi 1 /tmp/a.avi");
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.args.rotate, 5);
+    EXPECT_TRUE(r.args.openOptions);
+    EXPECT_FALSE(parse("--rotate 8 mnuSrcIsFileToAvi 1 /tmp/a.avi").error.isEmpty());
+
     r = parse("--audio-delay -0.5 --borders 0,0,16,16 mnuSrcIsFileToMpeg 2 /tmp/a.avi");
     ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
     EXPECT_EQ(r.args.audioDelay, "-0.5");

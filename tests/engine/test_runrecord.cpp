@@ -55,6 +55,7 @@ TEST(RunRecord, TheRunsOwnNamesAlone)
     EXPECT_TRUE(runrecord::isRunFileName(encodeflow::partPath(target)));
     EXPECT_TRUE(runrecord::isRunFileName(encodecommand::intermediatePath(target)));
     EXPECT_TRUE(runrecord::isRunFileName(changingrate::sourceCopyPath(target)));
+    EXPECT_TRUE(runrecord::isRunFileName(encodecommand::subtitleCopyPath(target)));
     EXPECT_EQ(encodeflow::partPath(target), "/v/clip.mpg.mavrell-part");
     for (const char *other : {"/v/clip.mpg", "/v/.mavrell-part", "/v/clip.mavrell-part.mpg", "/v/clip.mpg.part"})
         EXPECT_FALSE(runrecord::isRunFileName(QString::fromLatin1(other))) << other;

@@ -128,3 +128,32 @@ TEST(SubtitleFile, StylesByExtensionAndAFolderIsUnreadable)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.srt")));
     EXPECT_EQ(subtitlefile::readFile(dir.filePath(QStringLiteral("folder.srt")), QString()).problem, Problem::Unreadable);
 }
+
+// Each byte that starts no UTF-8 character becomes one replacement character, whatever
+// kind of character it would start; every valid character, of any length, stays.
+TEST(SubtitleFile, StrayBytesAreReplacedOneByOne)
+{
+    const QByteArray mark("\xEF\xBF\xBD");
+    struct Case {
+        const char *name;
+        QByteArray bytes, repaired;
+        qsizetype stray;  // as read with the system's encoding
+    };
+    // Enough characters beyond ASCII that a few stray bytes leave the file UTF-8.
+    const QByteArray valid = QByteArray("1\n00:00:01,000 --> 00:00:02,000\nCaf\xC3\xA9 \xE4\xB8\xAD\xF0\x9F\x98\x80\n")
+                             + QByteArray("d\xC3\xA9j\xC3\xA0 vu, \xC3\xBC\xC3\xB1\xC3\xAF\xC3\xA7\xC3\xB6" "d\xC3\xA9\n");
+    const Case cases[] = {
+        {"valid UTF-8 unchanged", valid, valid, 0},
+        {"a three-byte lead before two letters", valid + "na\xEFve x\n", valid + "na" + mark + "ve x\n", 1},
+        {"a two-byte lead before a letter", valid + "\xC9t\xE9\n", valid + mark + "t" + mark + "\n", 2},
+        {"a lone follow byte and a cut character at the end", valid + "a\x80 b\xE4\xB8", valid + "a" + mark + " b" + mark + mark, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(subtitlefile::repairedUtf8(c.bytes), c.repaired);
+        const subtitlefile::Reading r = subtitlefile::read(c.bytes, QString());
+        EXPECT_EQ(r.codePage, QStringLiteral("utf8"));
+        EXPECT_EQ(r.strayBytes, c.stray);
+        EXPECT_EQ(subtitlefile::read(c.repaired, QString()).strayBytes, 0);
+    }
+}

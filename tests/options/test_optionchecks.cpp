@@ -251,6 +251,15 @@ TEST_F(OptionChecks, AcceptedOkWritesEveryPiece)
     EXPECT_FALSE(marks.clearMarks);
     EXPECT_EQ(marks.endMark, 65.5f);
     EXPECT_FALSE(f.shpCrop.visible);
+
+    // A UTF-8 file with a stray byte of another encoding is read from a repaired copy.
+    EXPECT_TRUE(jobstate::jobSettings.subtitleRepairedFrom.isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("1\n00:00:01,000 --> 00:00:02,000\nCaf\xC3\xA9 d\xC3\xA9j\xC3\xA0 na\xEFve\n");
+    file.close();
+    ASSERT_TRUE(okClicked(f).accepted);
+    EXPECT_EQ(jobstate::jobSettings.subtitleRepairedFrom, sub);
+    EXPECT_TRUE(jobstate::jobSettings.subtitleOpts.startsWith(" -sub \"" + sub + "\""));
 }
 
 TEST_F(OptionChecks, MarksAndMissingSubtitleFile)

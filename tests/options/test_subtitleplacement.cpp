@@ -1,7 +1,8 @@
 // A plain subtitle burnt in with black borders, a crop, a flip, a mirror or a turn: the
 // command the encode step builds from the option pieces converts with the real tools, and
 // the text is drawn once, at the bottom of the picture as it comes out, reading left to
-// right: the same glyphs as the same line burnt into an unturned picture of that size.
+// right: the same glyphs as the same line burnt into an unturned picture of that size. A
+// stray byte of another encoding in a UTF-8 file shows as one replacement mark.
 #include "engine/encodejob.h"
 #include "coregui/jobstate.h"
 #include "options/optionlists.h"
@@ -200,6 +201,17 @@ protected:
         EXPECT_LT(std::abs(text.count - ref.count), ref.count / 4) << command;
     }
 
+    // The line of the subtitle file at path burnt into the grey picture by tool 2, losslessly.
+    TextMask burnt(const QString &path, const QString &name)
+    {
+        const QString out = dir.filePath(name + ".avi");
+        EXPECT_TRUE(testenv::runs(programs.pluginPath(2),
+                                  {grey, "-really-quiet", "-nosound", "-ofps", "25", "-ovc", "lavc", "-lavcopts",
+                                   "vcodec=ffv1", "-vf-add", "scale=320:240", "-vf-add", "harddup", "-sub", path,
+                                   "-subcp", "utf8", "-font", "DejaVu Sans", "-subfont-text-scale", "6", "-o", out}));
+        return maskOf(grayFrameAt(out, 1.5), 320, 240);
+    }
+
     QTemporaryDir dir;
     testenv::ProgramDir programs;
     OptionsForm f;
@@ -246,4 +258,58 @@ TEST_F(SubtitlePlacement, DrawnOnceUprightOnEveryVideoTarget)
         expectUprightOnce(c);
 }
 
+// A stray Latin-1 byte in a UTF-8 file: the conversion draws the line as the same line
+// with one replacement mark in its place, not as the encoder reads the byte itself (it
+// takes the two letters after it for the rest of one character).
+TEST_F(SubtitlePlacement, StrayByteShowsAsOneMark)
+{
+    const QByteArray line("1\n00:00:00,500 --> 00:00:02,500\nCaf\xC3\xA9 d\xC3\xA9j\xC3\xA0 na");
+    const QString stray = dir.filePath("stray.srt"), marked = dir.filePath("marked.srt");
+    for (const auto &[path, bytes] : {std::pair{stray, line + "\xEFve ABC\n"}, {marked, line + "\xEF\xBF\xBDve ABC\n"}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const TextMask expected = burnt(marked, "marked"), asRead = burnt(stray, "asread");
+    ASSERT_GT(expected.count, 100);
+    // The fixture shows the fault: read by the encoder itself the line comes out shorter.
+    ASSERT_GT((expected.right - expected.left) - (asRead.right - asRead.left), 8);
+
+    jobstate::jobSettings.targetFormat = "DivX";
+    jobstate::jobSettings.targetExt = "avi";
+    f.txtSubFile.text = stray;
+    bool failed = false;
+    subtitlefile::Reading reading;
+    const QString piece = getSubPara(f, failed, false, &reading);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(reading.strayBytes, 1);
+    encodetest::realJob(programs, grey, "DivX", "avi");
+    testjob::job.fpsText = "25";
+    testjob::job.videoBitrateText = "1500";
+    testjob::job.audioBitrateText = "128";
+    testjob::job.audioOpts = " -channels 2 -srate 44100 -af-add channels=2";
+    testjob::job.scaleFilter = " -vf-add scale=320:240";
+    testjob::job.subtitleOpts = piece;
+    testjob::job.subtitleRepairedFrom = stray;
+    const QString dst = dir.filePath("stray.avi");
+    const encodetest::Unplayed u = encodetest::convertUnplayed(grey, dst);
+    const std::string command = u.stage.command.toStdString();
+    ASSERT_EQ(u.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << u.lastBox.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(encodecommand::subtitleCopyPath(dst))) << "the repaired copy was left behind";
+    const TextMask text = maskOf(grayFrameAt(dst, 1.5), 320, 240);
+    EXPECT_NEAR(text.right - text.left, expected.right - expected.left, 4) << command;
+    EXPECT_NEAR(text.left, expected.left, 4) << command;
+    EXPECT_GT(overlap(text, expected, false), 0.5) << command;
+
+    // The file gone before the next conversion: it is named, and nothing runs.
+    ASSERT_TRUE(QFile::remove(stray));
+    const QString again = dir.filePath("again.avi");
+    const encodetest::Unplayed gone = encodetest::convertUnplayed(grey, again);
+    EXPECT_EQ(gone.stage.outcome, encodeflow::Outcome::Failed);
+    EXPECT_TRUE(gone.lastBox.contains(stray)) << gone.lastBox.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(again));
+    EXPECT_FALSE(QFileInfo::exists(encodecommand::subtitleCopyPath(again)));
+}
+
 } // namespace
+
