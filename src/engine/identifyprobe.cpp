@@ -17,6 +17,8 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 #include <algorithm>
 
 namespace engine {
@@ -249,6 +251,12 @@ int sourceFileProblem(const QString &path)
         return txt::SourceUnreadable;
     if (const int entry = mdlMavrell::UnquotableEntry(path))
         return entry;
+    // Something that is there but is no file: a named pipe, a device, a socket (a folder
+    // stays an invalid name). Nothing is opened to find that out: a pipe would block.
+    struct stat st{};
+    if (!path.trimmed().isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)
+        && !S_ISDIR(st.st_mode))
+        return S_ISFIFO(st.st_mode) ? txt::SourceIsPipe : txt::SourceNotRegularFile;
     return txt::InvalidFileName;
 }
 
