@@ -12,12 +12,14 @@
 #include "core/userprompts.h"
 #include "engine/changingrate.h"
 #include "engine/resultcheck.h"
+#include "engine/runrecord.h"
 #include "engine/sourcedescription.h"
 #include "engine/sourcecheck.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <sys/stat.h>
 #include <algorithm>
 
@@ -293,7 +295,12 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     QString result;
     SourceFacts facts;
     QString out;
-    QTemporaryDir md5Dir;
+    // The folder of the decoded pictures' sums is noted while it is there, so that the next
+    // start clears it should the program be killed meanwhile (the note outlives the folder).
+    std::optional<runrecord::Record> md5Note;
+    QTemporaryDir md5Dir(runrecord::probeFolderPattern());
+    if (md5Dir.isValid())
+        md5Note.emplace(QStringList(), mdlMavrell::SettingsFolder(), QStringLiteral("probe"), QStringList{md5Dir.path()});
     QString md5 = md5Dir.isValid() ? md5Dir.filePath(QStringLiteral("frames.md5")) : QString();
     sourcedescription::Description described;
     if (mdlMavrell::Quotable(file)) {
