@@ -558,8 +558,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     // the target's name, told as unchecked, and not as a success.
     if (checkFault != resultcheck::ProberFault::None && fileSize(part) > 0 && givePartItsName(part, target)) {
         out.outcome = Outcome::Unchecked;
-        prompts::MsgBox(target + crlf + crlf + out.checkMessage + lng[txt::ResultKeptUnchecked] + crlf + target + crlf + crlf
-                        + timeTakenText(elapsed()));
+        prompts::MsgBox(target + crlf + crlf + out.checkMessage + lng[txt::ResultKeptUnchecked] + crlf + target);
         rest();
         return out;
     }
