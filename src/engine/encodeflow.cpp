@@ -538,8 +538,9 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     const auto elapsed = [&] { return float(QDateTime::currentMSecsSinceEpoch() - startTick) / 1000.0f; };
     // The tools had ended when a stop or a quit signal came during the result check. A
     // program that is ending keeps nothing and tells nothing; a stop keeps the whole output
-    // of the tools under the target's name, unchecked, and says so.
-    if (checkFault == resultcheck::ProberFault::Cancelled || quitsignals::requested()) {
+    // of the tools under the target's name, unchecked, and says so. (Only a part this job
+    // holds is touched: a job refused before its claim leaves another copy's alone.)
+    if (claim && (checkFault == resultcheck::ProberFault::Cancelled || quitsignals::requested())) {
         out.outcome = Outcome::Stopped;
         removeIntermediates();
         QString note;
