@@ -105,6 +105,8 @@ RunResult RunTool(const QString &cmdLine, const RunLimits &limits)
             lines.finish();
         result.exitCode = tool.exitCode();
         result.crashed = tool.crashed();
+        // On a crash the process's exit code is the signal's number.
+        result.signal = result.crashed ? tool.process().exitCode() : 0;
     }
 
     if (limits.mirror && mdlMavrell::showDosOutput)

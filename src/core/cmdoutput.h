@@ -82,6 +82,7 @@ struct RunResult {
     bool stalled = false;     // ended by us after the silence or failed-read limit
     int exitCode = -1;        // the tool's own, or killExitCode when we ended it
     bool crashed = false;     // the tool died of a signal we did not send
+    int signal = 0;           // that signal's number
     bool cancelled = false;   // ended by us because the caller or a quit signal asked for it
 };
 

@@ -15,7 +15,7 @@ namespace mdlMavrell {
 
 // ---- The text table: entry N is line N of the chosen language table (1..279); ----
 // ---- read it by name: lng[txt::QuitQuestion] (core/textentries.h). ----
-inline constexpr int lngSize = 334;
+inline constexpr int lngSize = 375;
 inline std::array<QString, lngSize> lng;
 
 // ---- AppEnvironment: fixed at start-up. Every folder ends in "/". ----

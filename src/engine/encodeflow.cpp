@@ -82,6 +82,21 @@ bool isMountRoot(const QByteArray &path)
     return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
+// What tells a file changed: which file lies at the path, its size and time of change.
+struct SourceStamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, seconds = 0, nanoseconds = 0;
+    bool operator==(const SourceStamp &) const = default;
+};
+
+SourceStamp sourceStamp(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+}
+
 } // namespace
 
 bool isSameFile(const QString &src, const QString &dst) { return SameFile(src, dst); }
@@ -401,6 +416,14 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         return lng[txt::PartialKept] + crlf + target;
     };
 
+    // The source as it stood when the job began: one that changes while it is read (cut
+    // short, written again) explains a result that differs from what was promised.
+    const SourceStamp sourceAtStart = sourceStamp(job.inputs.src);
+    // How the last result check ended when it could not judge the result.
+    resultcheck::ProberFault checkFault = resultcheck::ProberFault::None;
+    // The drive was full as the tools ended (before the intermediate files are removed).
+    bool driveWasFull = false;
+
     QString command = buildCommand();
     while (true) {
         if (window.reviewRequested())
@@ -445,6 +468,8 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         }
         out.run = encoderunner::runEncodeWithProgress(command, j.encodeSeconds, false, &window, runLimits);
         out.checkMessage.clear();
+        checkFault = resultcheck::ProberFault::None;
+        driveWasFull = !out.run.stopped && !out.run.stalled && driveFull(folder);
         if (out.run.completed() && fileSize(part) > 0) {
             // A clean exit is no proof of a whole result: the target itself must show it.
             window.setProgressNote(out.run.percent,
@@ -456,14 +481,26 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
             // read back for it.
             expected.soundOffset = command == built.command ? built.soundOffset
                                                             : resultcheck::soundOffset(command) - built.keptShift;
-            const resultcheck::Verdict verdict =
-                resultcheck::checkTarget(part, job.inputs.src, expected, checkedSourceStart(j), checksWholeSource(j));
-            out.run.percent = verdict.percent;
+            // A source that changed meanwhile is not measured again: the result is judged
+            // against what the job promised, and the change is told as the cause.
+            const bool sourceChanged = sourceStamp(job.inputs.src) != sourceAtStart;
+            const resultcheck::Verdict verdict = resultcheck::checkTarget(
+                part, sourceChanged ? QString() : job.inputs.src, expected, checkedSourceStart(j), checksWholeSource(j),
+                [] { return cmdoutput::stopEncodeFlag; }, runLimits.silenceMs);
+            checkFault = verdict.fault;
+            if (checkFault == resultcheck::ProberFault::None)
+                out.run.percent = verdict.percent;
             if (!verdict.ok)
                 out.checkMessage = verdict.message + crlf + crlf;
-            readAgain = !verdict.ok && verdict.streamTimes && command == built.command && built.sourceCopy.isEmpty()
+            readAgain = !verdict.ok && checkFault == resultcheck::ProberFault::None && !sourceChanged
+                        && verdict.streamTimes && command == built.command && built.sourceCopy.isEmpty()
                         && !job.inputs.readShownAfterCheck;
+            if (!verdict.ok && checkFault == resultcheck::ProberFault::None && sourceChanged)
+                out.checkMessage = lng[txt::SourceChangedDuringRun] + crlf + job.inputs.src + crlf + crlf + out.checkMessage;
         }
+        // A check that did not judge the result offers no retry.
+        if (checkFault != resultcheck::ProberFault::None)
+            break;
         // What the first tool wrote tells whether it gave up at once.
         qint64 written = fileSize(part);
         if (written <= 0 && !built.intermediate.isEmpty())
@@ -520,13 +557,41 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         rest();
         return out;
     }
-    if (cmdoutput::stopEncodeFlag) {
+    // The runner ended the tools (Stop, a stall, a quit signal) and has told what is kept.
+    if (out.run.stopped || out.run.stalled) {
         out.outcome = Outcome::Stopped;
         rest();
         return out;
     }
 
     const auto elapsed = [&] { return float(QDateTime::currentMSecsSinceEpoch() - startTick) / 1000.0f; };
+    // The tools had ended when a stop or a quit signal came during the result check. A
+    // program that is ending keeps nothing and tells nothing; a stop keeps the whole output
+    // of the tools under the target's name, unchecked, and says so. (Only a part this job
+    // holds is touched: a job refused before its claim leaves another copy's alone.)
+    if (claim && (checkFault == resultcheck::ProberFault::Cancelled || quitsignals::requested())) {
+        out.outcome = Outcome::Stopped;
+        removeIntermediates();
+        QString note;
+        if (!quitsignals::requested() && fileSize(part) > 0 && givePartItsName(part, target)) {
+            note = lng[txt::StoppedDuringCheck] + crlf + target;
+        } else {
+            removeFile(part);
+            note = keptText();
+        }
+        if (!quitsignals::requested())
+            prompts::MsgBox(Joined(j.actionWord, lng[txt::WasInterrupted]) + crlf + crlf + note);
+        rest();
+        return out;
+    }
+    // The prober could not judge the result, twice: the tools' whole output is kept under
+    // the target's name, told as unchecked, and not as a success.
+    if (checkFault != resultcheck::ProberFault::None && fileSize(part) > 0 && givePartItsName(part, target)) {
+        out.outcome = Outcome::Unchecked;
+        prompts::MsgBox(target + crlf + crlf + out.checkMessage + lng[txt::ResultKeptUnchecked] + crlf + target);
+        rest();
+        return out;
+    }
     // A checked result gets the target's name; failing that, nothing is kept.
     bool named = false;
     if (!retryDeclined && isSuccess(out.run, part, inUse, out.checkMessage)) {
@@ -563,7 +628,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         // The cause the run itself cannot tell: the folder went away, the drive is full.
         if (!out.run.abandoned.isEmpty())
             why = out.run.abandoned + crlf + crlf;
-        else if (driveFull(folder))
+        else if (driveWasFull || driveFull(folder))
             why = lng[txt::TargetDiskFull] + crlf + folder + crlf + crlf + why;
         // Nothing that looks like a result stays.
         removeIntermediates();

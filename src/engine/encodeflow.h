@@ -153,6 +153,8 @@ enum class Outcome {
                 // (nothing is kept); the runner has told the user
     Succeeded,  // reported as success (played when the user asked for it)
     Failed,     // reported as failure; what was written is removed
+    Unchecked,  // the tools ended well but the prober could not judge the result, twice:
+                // it is kept under the target's name and told as unchecked
 };
 
 struct StageResult {
@@ -176,7 +178,11 @@ struct StageResult {
 // is as it was; a tool that ended as if done but wrote nothing is told as the cause; a
 // stopped run gives the part converted
 // the target's name and says the file holds only part; when the program is ending on a
-// signal nothing of it is kept and nothing is shown.
+// signal nothing of it is kept and nothing is shown. A stop during the result check keeps
+// the tools' whole output under the target's name and says it is unchecked; a prober that
+// stalls, dies or cannot start is tried again, and a second such run leaves the result
+// kept, told as unchecked (Outcome::Unchecked). A result that fails its check while the
+// source changed says that the source changed.
 StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window,
                            const encoderunner::EncodeRunLimits &limits = encoderunner::EncodeRunLimits());
 

@@ -12,11 +12,15 @@
 #include "core/userprompts.h"
 #include "engine/changingrate.h"
 #include "engine/resultcheck.h"
+#include "engine/runrecord.h"
 #include "engine/sourcedescription.h"
 #include "engine/sourcecheck.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <optional>
+#include <sys/stat.h>
 #include <algorithm>
 
 namespace engine {
@@ -259,6 +263,12 @@ int sourceFileProblem(const QString &path)
         return txt::SourceUnreadable;
     if (const int entry = mdlMavrell::UnquotableEntry(path))
         return entry;
+    // Something that is there but is no file: a named pipe, a device, a socket (a folder
+    // stays an invalid name). Nothing is opened to find that out: a pipe would block.
+    struct stat st{};
+    if (!path.trimmed().isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)
+        && !S_ISDIR(st.st_mode))
+        return S_ISFIFO(st.st_mode) ? txt::SourceIsPipe : txt::SourceNotRegularFile;
     return txt::InvalidFileName;
 }
 
@@ -295,7 +305,12 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     QString result;
     SourceFacts facts;
     QString out;
-    QTemporaryDir md5Dir;
+    // The folder of the decoded pictures' sums is noted while it is there, so that the next
+    // start clears it should the program be killed meanwhile (the note outlives the folder).
+    std::optional<runrecord::Record> md5Note;
+    QTemporaryDir md5Dir(runrecord::probeFolderPattern());
+    if (md5Dir.isValid())
+        md5Note.emplace(QStringList(), mdlMavrell::SettingsFolder(), QStringLiteral("probe"), QStringList{md5Dir.path()});
     QString md5 = md5Dir.isValid() ? md5Dir.filePath(QStringLiteral("frames.md5")) : QString();
     sourcedescription::Description described;
     if (mdlMavrell::Quotable(file)) {

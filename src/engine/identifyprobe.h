@@ -110,7 +110,8 @@ QString sourceSummary(const jobrecords::SourceInfo &source);
 bool checkFileExists(const QString &path);
 // Why a chosen path is no usable source: 0 when checkFileExists holds, the entry for an
 // unreadable file (no permission), the one naming a character no command line takes
-// (mdlMavrell::UnquotableEntry), else txt::InvalidFileName (no such file, a folder, empty).
+// (mdlMavrell::UnquotableEntry), the one for a named pipe or for another thing that is no
+// file (a device, a socket), else txt::InvalidFileName (no such file, a folder, empty).
 int sourceFileProblem(const QString &path);
 
 // The tool file exists; when missing, txt::ToolFilesMissing and the tool's path are shown once

@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace mdlMavrell;
@@ -362,14 +364,71 @@ bool windowsHoldEveryStream(const Spans &spans, double headSeconds, double tailF
     return true;
 }
 
+namespace {
+// The limits of the prober's runs while a result is checked: the check's own stop and
+// silence (checkTarget sets them for its duration).
+struct CheckLimits {
+    const std::function<bool()> *cancelled = nullptr;
+    int silenceMs = 0;
+};
+thread_local CheckLimits checkLimits;
+} // namespace
+
 Spans readProbe(const QString &command)
 {
     SpansReader reader;
     cmdoutput::RunLimits limits;
     limits.mirror = false;
     limits.onLine = [&reader](QStringView line) { reader.line(line); };
-    cmdoutput::RunTool(command, limits);
-    return reader.finish();
+    if (checkLimits.cancelled && *checkLimits.cancelled)
+        limits.cancelled = *checkLimits.cancelled;
+    if (checkLimits.silenceMs > 0)
+        limits.silenceMs = checkLimits.silenceMs;
+    const cmdoutput::RunResult run = cmdoutput::RunTool(command, limits);
+    Spans spans = reader.finish();
+    // What a prober cut short printed is no reading of the file.
+    ProberFault fault = ProberFault::None;
+    if (run.cancelled)
+        fault = ProberFault::Cancelled;
+    else if (!run.started)
+        fault = ProberFault::NotStarted;
+    else if (run.stalled)
+        fault = ProberFault::Stalled;
+    else if (run.crashed)
+        fault = ProberFault::Crashed;
+    if (fault != ProberFault::None) {
+        spans = Spans();
+        spans.fault = fault;
+        spans.faultSignal = run.signal;
+    }
+    return spans;
+}
+
+QString proberFaultText(const QString &prober, const Spans &reading, int silenceMs)
+{
+    QString text;
+    switch (reading.fault) {
+    case ProberFault::None:
+    case ProberFault::Cancelled:
+        return {};
+    case ProberFault::Stalled:
+        text = lng[txt::CheckProberStalled];
+        text.replace(QStringLiteral("bbb"), QString::number((silenceMs > 0 ? silenceMs : cmdoutput::silenceMs) / 1000));
+        break;
+    case ProberFault::Crashed: {
+        text = lng[txt::CheckProberEndedBySignal];
+        const char *name = ::sigabbrev_np(reading.faultSignal);
+        text.replace(QStringLiteral("bbb"), QString::number(reading.faultSignal)
+                                                + (name ? QStringLiteral(" (SIG") + QString::fromLatin1(name) + QLatin1Char(')')
+                                                        : QString()));
+        break;
+    }
+    case ProberFault::NotStarted:
+        text = lng[txt::CheckProberNotStarted];
+        break;
+    }
+    text.replace(QStringLiteral("aaa"), prober);
+    return text;
 }
 
 Spans probeSpans(const QString &prober, const QString &path, double expectedLength)
@@ -413,6 +472,8 @@ Spans probeSpansFrom(const QString &prober, const QString &path, double expected
         if (windowsHoldEveryStream(first, head, tailFrom))
             return first;  // the first window read on to the file's end
         const Spans last = read(0, tailFrom);
+        if (last.fault != ProberFault::None)
+            return last;
         if (restarted(last))
             break;
         const Spans both = joinReadings(first, last);
@@ -628,7 +689,7 @@ SourceRange sourceRange(const QString &prober, const QString &path, double from,
 // See docs/decisions.md, "Every result is read with ffprobe before success", "Length
 // tolerance" and "The check reads the prober's output as it arrives".
 Verdict checkTarget(const QString &target, const QString &source, const Expectation &e, double sourceFrom,
-                    bool wholeSource)
+                    bool wholeSource, const std::function<bool()> &cancelled, int silenceMs)
 {
     const double length = e.length;
     const QString prober = proberPath();
@@ -638,7 +699,26 @@ Verdict checkTarget(const QString &target, const QString &source, const Expectat
         v.message = lng[txt::ProberMissing] + QStringLiteral("\r\n\r\n") + proberPlaces().join(QStringLiteral("\r\n"));
         return v;
     }
-    const Spans result = probeSpans(prober, target, length);
+    const CheckLimits outer = checkLimits;
+    checkLimits = {&cancelled, silenceMs};
+    const auto restore = qScopeGuard([&] { checkLimits = outer; });
+    // A prober that went silent, died or did not start has said nothing of the file: it is
+    // tried once more, and a second such run leaves the file unjudged.
+    const auto reading = [](const std::function<Spans()> &read) {
+        const Spans first = read();
+        if (first.fault == ProberFault::None || first.fault == ProberFault::Cancelled)
+            return first;
+        return read();
+    };
+    const auto unjudged = [&](const Spans &failed) {
+        Verdict v;
+        v.fault = failed.fault;
+        v.message = proberFaultText(prober, failed, silenceMs);
+        return v;
+    };
+    const Spans result = reading([&] { return probeSpans(prober, target, length); });
+    if (result.fault != ProberFault::None)
+        return unjudged(result);
     Verdict v = judge(result, e);
     if (v.ok || !result.readable || source.isEmpty())
         return v;
@@ -647,11 +727,20 @@ Verdict checkTarget(const QString &target, const QString &source, const Expectat
     // whole source reads it as the result was read, in windows that grow until they show
     // every stream's first and last moment (the whole file where its clock starts again:
     // files joined end to end); a job of a range reads the source there only.
+    // A source reading that failed cannot clear the result, nor condemn it.
     if (wholeSource) {
-        const Spans src = probeSpans(prober, source, length);
+        const Spans src = reading([&] { return probeSpans(prober, source, length); });
+        if (src.fault != ProberFault::None)
+            return unjudged(src);
         return judge(result, sourceExpectation(e, src, 0, -1));
     }
-    const SourceRange range = sourceRange(prober, source, sourceFrom, length);
+    SourceRange range;
+    reading([&] {
+        range = sourceRange(prober, source, sourceFrom, length);
+        return range.spans;
+    });
+    if (range.spans.fault != ProberFault::None)
+        return unjudged(range.spans);
     return judge(result, sourceExpectation(e, range.spans, sourceFrom, sourceFrom + length, range.origin));
 }
 

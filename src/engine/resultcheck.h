@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -37,8 +38,15 @@ struct Span {
     }
 };
 
+// How a prober's run ended when it gave no reading of the file to judge: it went silent
+// and was ended (its silence limit), it died of a signal nobody sent it, it could not be
+// started, or it was ended because a stop or a quit signal asked for it.
+enum class ProberFault { None, Stalled, Crashed, NotStarted, Cancelled };
+
 struct Spans {
     bool readable = false;  // the prober could open the file
+    ProberFault fault = ProberFault::None;
+    int faultSignal = 0;    // the signal that ended a crashed prober
     QString format;         // the container, as the prober names it
     QString videoCodec, audioCodec;
     Span video, audio;
@@ -160,7 +168,8 @@ constexpr double firstWindow = 5;
 // read whole. An unreadable given reading is none.
 Spans probeSpansFrom(const QString &prober, const QString &path, double expectedLength, const Spans &given,
                      double givenHead);
-// Runs the prober's command and reads its output as it comes (SpansReader).
+// Runs the prober's command and reads its output as it comes (SpansReader). A run that
+// gave no reading (ProberFault) is no reading: it is not readable and says why.
 Spans readProbe(const QString &command);
 
 // What a source holds over a job's range: its first moment (from a reading of its first
@@ -234,7 +243,13 @@ struct Verdict {
     // The fault lies in the streams' times: one is missing, of a wrong length, or they
     // start or end apart (not the file's order or the picture's shape).
     bool streamTimes = false;
+    // The check itself could not be made: the result was not judged (message names the
+    // prober and what it did; "" when it was cancelled).
+    ProberFault fault = ProberFault::None;
 };
+// What a prober that gave no reading did, as the check's message tells it (entries 365 to
+// 367 with the prober's path); "" for None and Cancelled.
+QString proberFaultText(const QString &prober, const Spans &reading, int silenceMs);
 Verdict judge(const Spans &result, const Expectation &expected);
 
 // The expectation with what the source's spans hold over [from, to] seconds from the
@@ -254,8 +269,13 @@ Expectation expectedStreams(const jobrecords::SourceInfo &source, const jobrecor
 // failure the source is probed too, wholly (wholeSource, in windows as the result is) or
 // over [sourceFrom, sourceFrom + expected.length] only, so that what the source holds
 // itself is not taken for the encoder's fault. Without a prober it fails, naming the
-// prober's path.
+// prober's path. A prober that stalls, dies or cannot be started is tried once more; when
+// the second try does the same the verdict is no judgement of the result (Verdict::fault).
+// cancelled, asked after every round of the prober's output, ends the check there (so does
+// a quit signal): the verdict is then fault Cancelled. silenceMs: how long the prober may
+// stay silent before it is ended.
 Verdict checkTarget(const QString &target, const QString &source, const Expectation &expected, double sourceFrom,
-                    bool wholeSource = false);
+                    bool wholeSource = false, const std::function<bool()> &cancelled = {},
+                    int silenceMs = 0);
 
 } // namespace resultcheck

@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -27,6 +28,7 @@ namespace {
 
 const QString notePrefix = QStringLiteral("Mavrell.");
 const QString noteSuffix = QStringLiteral(".run");
+const QString probeFolderPrefix = QStringLiteral("Mavrell-probe-");
 
 QString firstLine(const QString &path)
 {
@@ -39,22 +41,36 @@ QString firstLine(const QString &path)
 // This boot of the machine; "" when it cannot be told.
 QString bootId() { return firstLine(QStringLiteral("/proc/sys/kernel/random/boot_id")); }
 
-// When process pid started, in clock ticks since the boot; "" when it cannot be read.
-QString startTime(qint64 pid)
+// The fields of /proc/<pid>/stat after the process's name, from its state (3rd) on;
+// empty when they cannot be read.
+QStringList statFields(qint64 pid)
 {
     const QString stat = firstLine(QStringLiteral("/proc/%1/stat").arg(pid));
-    // The name in brackets may hold blanks; the fields after it start with the state (3rd).
+    // The name in brackets may hold blanks.
     const int close = int(stat.lastIndexOf(QLatin1Char(')')));
     if (close < 0)
         return {};
-    const QStringList fields = stat.mid(close + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return stat.mid(close + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// When process pid started, in clock ticks since the boot; "" when it cannot be read.
+QString startTime(qint64 pid)
+{
+    const QStringList fields = statFields(pid);
     return fields.size() > 19 ? fields[19] : QString();
+}
+
+// The process has ended and only waits for its parent to take its status (a zombie).
+bool hasEnded(qint64 pid)
+{
+    const QStringList fields = statFields(pid);
+    return !fields.isEmpty() && (fields[0] == QLatin1String("Z") || fields[0] == QLatin1String("X"));
 }
 
 struct Note {
     QString boot, start;
     qint64 pid = 0;
-    QStringList files;
+    QStringList files, folders;
 };
 
 Note readNote(const QString &path)
@@ -76,6 +92,8 @@ Note readNote(const QString &path)
             n.start = value;
         else if (key == QLatin1String("file") && !value.isEmpty())
             n.files << value;
+        else if (key == QLatin1String("folder") && !value.isEmpty())
+            n.folders << value;
     }
     return n;
 }
@@ -90,6 +108,8 @@ bool stillRuns(const Note &n)
     if (!n.boot.isEmpty() && !boot.isEmpty() && n.boot != boot)
         return false;
     if (::kill(pid_t(n.pid), 0) != 0 && errno == ESRCH)
+        return false;
+    if (hasEnded(n.pid))
         return false;
     const QString start = startTime(n.pid);
     return n.start.isEmpty() || start.isEmpty() || n.start == start;
@@ -217,13 +237,22 @@ bool isRunFileName(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     for (const QString &ending : {encodeflow::partPath(QString()), encodecommand::intermediatePath(QString()),
-                                  changingrate::sourceCopyPath(QString()), encodecommand::subtitleCopyPath(QString())})
+                                  changingrate::sourceCopyPath(QString()), encodecommand::subtitleCopyPath(QString()),
+                                  encodecommand::shownCopyPath(QString())})
         if (name.size() > ending.size() && name.endsWith(ending))
             return true;
     return false;
 }
 
-Record::Record(const QStringList &files, const QString &folder)
+QString probeFolderPattern() { return QDir::tempPath() + QLatin1Char('/') + probeFolderPrefix + QStringLiteral("XXXXXX"); }
+
+bool isProbeFolderName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.size() == probeFolderPrefix.size() + 6 && name.startsWith(probeFolderPrefix);
+}
+
+Record::Record(const QStringList &files, const QString &folder, const QString &kind, const QStringList &folders)
 {
     const qint64 pid = QCoreApplication::applicationPid();
     QString text = QStringLiteral("boot=") + bootId() + QStringLiteral("\npid=") + QString::number(pid)
@@ -231,7 +260,11 @@ Record::Record(const QStringList &files, const QString &folder)
     for (const QString &file : files)
         if (isRunFileName(file))
             text += QStringLiteral("file=") + QFileInfo(file).absoluteFilePath() + QLatin1Char('\n');
-    const QString path = mdlMavrell::AddSlash(folder) + notePrefix + QString::number(pid) + noteSuffix;
+    for (const QString &dir : folders)
+        if (isProbeFolderName(dir))
+            text += QStringLiteral("folder=") + QFileInfo(dir).absoluteFilePath() + QLatin1Char('\n');
+    const QString path = mdlMavrell::AddSlash(folder) + notePrefix + QString::number(pid)
+                         + (kind.isEmpty() ? QString() : QLatin1Char('.') + kind) + noteSuffix;
     if (mdlMavrell::WriteProgramFile(path, text))
         path_ = path;
 }
@@ -259,10 +292,12 @@ QStringList clearLeftovers(const QString &folder)
     const QStringList notes =
         dir.entryList({notePrefix + QLatin1Char('*') + noteSuffix}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString &name : notes) {
-        // Only notes named like ours: "Mavrell.<pid>.run".
+        // Only notes named like ours: "Mavrell.<pid>.run", "Mavrell.<pid>.<kind>.run".
         bool number = false;
-        name.mid(notePrefix.size(), name.size() - notePrefix.size() - noteSuffix.size()).toLongLong(&number);
-        if (!number)
+        const QString middle = name.mid(notePrefix.size(), name.size() - notePrefix.size() - noteSuffix.size());
+        middle.section(QLatin1Char('.'), 0, 0).toLongLong(&number);
+        const QString kind = middle.section(QLatin1Char('.'), 1);
+        if (!number || !std::all_of(kind.cbegin(), kind.cend(), [](QChar c) { return c.isLetter(); }))
             continue;
         const QString path = dir.filePath(name);
         struct stat st{};
@@ -270,6 +305,8 @@ QStringList clearLeftovers(const QString &folder)
             continue;
         const Note note = readNote(path);
         if (stillRuns(note)) {
+            for (const QString &dir : note.folders)
+                living.insert(QDir::cleanPath(dir));
             for (const QString &file : note.files) {
                 living.insert(QDir::cleanPath(file));
                 struct stat f{};
@@ -303,6 +340,24 @@ QStringList clearLeftovers(const QString &folder)
                 removed << file;
             if (fd >= 0)
                 ::close(fd);
+        }
+        for (const QString &dir : found.note.folders) {
+            // Only our own folder named like a probe's, and in it only a probe's files.
+            const QByteArray name = QFile::encodeName(dir);
+            struct stat d{};
+            if (!QDir::isAbsolutePath(dir) || !isProbeFolderName(dir) || living.contains(QDir::cleanPath(dir))
+                || ::lstat(name.constData(), &d) != 0 || !S_ISDIR(d.st_mode) || d.st_uid != me)
+                continue;
+            const QDir probe(dir);
+            for (const QString &file : probe.entryList({QStringLiteral("*.md5")}, QDir::Files | QDir::Hidden | QDir::System)) {
+                struct stat f{};
+                const QString path = probe.filePath(file);
+                if (::lstat(QFile::encodeName(path).constData(), &f) == 0 && S_ISREG(f.st_mode)
+                    && ::unlink(QFile::encodeName(path).constData()) == 0)
+                    removed << path;
+            }
+            if (::rmdir(name.constData()) == 0)
+                removed << dir;
         }
         QFile::remove(found.path);
     }

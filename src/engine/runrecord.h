@@ -13,7 +13,8 @@
 namespace runrecord {
 
 // The endings of the files only a run writes: the unchecked result, the DVD route's
-// intermediate and the copy a capture with skipped frames is read from.
+// intermediate, the copy a capture with skipped frames or a changing rate is read from,
+// and the copy of what players show of an MP4 whose edit list hides its start.
 bool isRunFileName(const QString &path);
 
 // The name of a file a run writes for target: in the target's folder, the target's name
@@ -48,13 +49,20 @@ private:
 // Another living process holds the file with a Claim.
 bool heldByLivingRun(const QString &path);
 
+// The folder a source probe keeps its temporary files in, made from this pattern (in the
+// system's temporary folder, "XXXXXX" made unique), and whether a path is named like one.
+QString probeFolderPattern();
+bool isProbeFolderName(const QString &path);
+
 // The note of one run of this program: written when made (the files that are not run
-// files by name are left out), removed when destroyed. One note per process at a time.
-// A note that cannot be written is told to the user (once per run of the program), and
-// the run goes on without it.
+// files by name are left out, and so are folders not named like a probe's), removed when
+// destroyed. One note per process and kind at a time (kind: "" for a conversion, or a
+// word of letters for another step, such as "probe"). A note that cannot be written is
+// told to the user (once per run of the program), and the run goes on without it.
 class Record {
 public:
-    Record(const QStringList &files, const QString &folder);
+    Record(const QStringList &files, const QString &folder, const QString &kind = QString(),
+           const QStringList &folders = {});
     ~Record();
     Record(const Record &) = delete;
     Record &operator=(const Record &) = delete;
@@ -66,7 +74,9 @@ private:
 };
 
 // The notes in folder of runs whose program no longer runs (another boot, a process that
-// is gone or is another one now): the run files they name are removed, and the notes.
+// is gone, ended and not yet reaped, or is another one now): the run files they name are
+// removed, and the notes; of a probe's folder they name, the files of a probe (".md5")
+// and then the folder, when nothing else is left in it.
 // Only our own user's notes are acted on, only files they name by an absolute path, and
 // never a file that the note of a copy still running names (the same path, or the same
 // file by another path) or that a living run holds with its Claim. The notes of a copy that still runs (of another user sharing

@@ -148,8 +148,7 @@ void FrmMain::mnuToPlay_Click(int index)
             showPlayerAndPlay(path, [this] { stopFunEffect(); });
             playOpening_ = false;
         } else {
-            const int unquotable = UnquotableEntry(path);
-            prompts::FileMsgBox(lng[unquotable ? unquotable : int(txt::InvalidFileName)], path, this);
+            prompts::FileMsgBox(lng[engine::sourceFileProblem(path)], path, this);
         }
     }
     mnuToPlay0Tag.clear();

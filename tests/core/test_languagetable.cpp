@@ -14,10 +14,10 @@ namespace {
 
 const char *const kCodes[] = {"tw", "gb", "en"};
 // The last entry every table holds.
-constexpr int kLastEntry = 333;
+constexpr int kLastEntry = 372;
 // Numbers kept free: no table holds them.
-bool unused(int n) { return n > 290 && n < 300; }
-constexpr int kUnusedCount = 9;
+bool unused(int n) { return (n > 290 && n < 300) || (n > 333 && n < 365); }
+constexpr int kUnusedCount = 9 + 31;
 
 QByteArray rawTable(const QString &code)
 {
@@ -104,8 +104,10 @@ TEST(LanguageTable, PlaceholdersAreTheSameInEveryLanguage)
     expected[39] = expected[278] = {"aaa", "bbb"};
     for (int n : {283, 284, 285, 286, 289, 310, 311, 318, 319, 333})
         expected[n] = {"aaa", "bbb"};
-    for (int n : {313, 315, 324, 326, 330, 331, 332})
+    for (int n : {313, 315, 324, 326, 330, 331, 332, 367})
         expected[n] = {"aaa"};
+    for (int n : {365, 366})
+        expected[n] = {"aaa", "bbb"};
     expected[262] = {"aaa", "aaa", "bbb", "ccc"};
     expected[44] = {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg"};
     expected[46] = {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg", "hhh", "iii"};
@@ -234,8 +236,8 @@ TEST(LanguageTable, LoaderRulesOnOddLines)
         {"fraction rounds to the nearest", "1.6=x\r\n", {{2, "x"}}, 1},
         {"half rounds to even", "2.5=x\r\n3.5=y\r\n", {{2, "x"}, {4, "y"}}, 2},
         {"blanks around the key", " 12 =x\r\n", {{12, "x"}}, 1},
-        {"entry 0 and 333 are in range", "0=zero\r\n333=last\r\n", {{0, "zero"}, {333, "last"}}, 2},
-        {"334 and -1 are skipped", "334=x\r\n-1=y\r\n333.6=z\r\n", {}, 0},
+        {"entry 0 and 374 are in range", "0=zero\r\n374=last\r\n", {{0, "zero"}, {374, "last"}}, 2},
+        {"375 and -1 are skipped", "375=x\r\n-1=y\r\n374.6=z\r\n", {}, 0},
         {"not numbers", "1,5=x\r\n0x10=y\r\ninf=z\r\nnan=w\r\n1e999=v\r\n--1=u\r\n", {}, 0},
         {"exponent", "1e2=x\r\n", {{100, "x"}}, 1},
         {"a later line wins", "013=a\r\n013=b\r\n", {{13, "b"}}, 2},

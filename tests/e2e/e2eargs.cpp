@@ -217,8 +217,8 @@ QString helpText()
         "target:, box: (a message box, line breaks as \\n), answer: (the button given),\n"
         "progress: (at most one a second), stop:, cmd: (the encoder command as built,\n"
         "unless the job was refused before its run), note:, result: (success, failure,\n"
-        "stopped or refused), error: (a driver error).\n"
-        "Exit status: 0 success; 1 failure, stopped or refused; 2 driver error.\n");
+        "unchecked, stopped or refused), error: (a driver error).\n"
+        "Exit status: 0 success; 1 failure, unchecked, stopped or refused; 2 driver error.\n");
 }
 
 bool isQuestion(prompts::Buttons buttons) { return buttons != prompts::Buttons::Ok; }

@@ -535,6 +535,7 @@ int drive(const Args &args, AnsweringPrompts &answering)
     case encodeflow::Outcome::Succeeded: result = QStringLiteral("success"); break;
     case encodeflow::Outcome::Failed: result = QStringLiteral("failure"); break;
     case encodeflow::Outcome::Stopped: result = QStringLiteral("stopped"); break;
+    case encodeflow::Outcome::Unchecked: result = QStringLiteral("unchecked"); break;
     case encodeflow::Outcome::NotRun: break;
     }
     if (quitsignals::requested()) {

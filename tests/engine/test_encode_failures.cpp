@@ -389,31 +389,49 @@ TEST_F(Failures, OldTargetThatCannotBeReplacedIsFoundBeforeTheRun)
         GTEST_SKIP() << "only the plain old file could be arranged here";
 }
 
-// The real encoder filling a small drive: a failure that names the full drive, and the
-// partial file is removed, so the drive has its room back. Mounting needs the superuser;
-// elsewhere the removal after a failing tool is what FailuresAreNeverSuccesses shows.
+// The real tools filling a small drive: a failure that names the full drive and its
+// folder in the user's language, also on the DVD's route, where the encoder's
+// intermediate file fills it; everything written is removed, so the drive has its room
+// back. Mounting needs the superuser; elsewhere the removal after a failing tool is what
+// FailuresAreNeverSuccesses shows.
 TEST_F(Failures, FullDriveKeepsNothing)
 {
-    const QString small = tmp.path() + "/small";
-    ASSERT_TRUE(QDir().mkpath(small));
-    if (!mountSmallDrive(small, "size=400k"))
-        GTEST_SKIP() << "no small drive can be mounted here";
-    mounted = small;
     programDir.activate();
     QFile::remove(programDir.pluginPath(2));
     ASSERT_TRUE(QFile::link("/usr/bin/mencoder", programDir.pluginPath(2)));
     const QString clip = testenv::fixture("long.avi");
-    encodetest::probeSource(clip);
-    encodetest::setTarget("DivX", "avi");
-    const QString dst = small + "/full.avi";
-    const auto r = encodetest::convert(clip, dst, window);
-    EXPECT_EQ(r.outcome, Outcome::Failed) << r.command.toStdString();
-    ASSERT_FALSE(prompts.messages.isEmpty());
-    const QString report = prompts.lastText();
-    EXPECT_TRUE(report.contains(lng[txt::TargetDiskFull] + "\r\n" + small)) << report.toStdString();
-    EXPECT_TRUE(report.endsWith(lng[txt::NothingKept])) << report.toStdString();
-    EXPECT_TRUE(QDir(small).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_GT(QStorageInfo(small).bytesAvailable(), 380 * 1024);
+    // The DVD's drive is large enough that its intermediate file, once removed, leaves more
+    // room than a full drive has.
+    struct Case {
+        const char *format, *ext, *scale, *size;
+        qint64 room;  // at least this many bytes free again after the failure
+    } cases[] = {{"DivX", "avi", "", "size=400k", 380 * 1024},
+                 {"DVD", "vob", " -vf-add scale=720:480", "size=3m", 2900 * 1024}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString small = tmp.path() + "/small" + c.ext;
+        ASSERT_TRUE(QDir().mkpath(small));
+        if (!mountSmallDrive(small, c.size))
+            GTEST_SKIP() << "no small drive can be mounted here";
+        mounted = small;
+        encodetest::probeSource(clip);
+        encodetest::setTarget(c.format, c.ext);
+        testjob::job.fpsText = QStringLiteral("25");
+        testjob::job.videoBitrateText = QStringLiteral("4000");
+        testjob::job.scaleFilter = QString::fromLatin1(c.scale);
+        const QString dst = small + "/full." + c.ext;
+        prompts.messages.clear();
+        const auto r = encodetest::convert(clip, dst, window);
+        EXPECT_EQ(r.outcome, Outcome::Failed) << r.command.toStdString();
+        ASSERT_FALSE(prompts.messages.isEmpty());
+        const QString report = prompts.lastText();
+        EXPECT_TRUE(report.contains(lng[txt::TargetDiskFull] + "\r\n" + small)) << report.toStdString();
+        EXPECT_TRUE(report.endsWith(lng[txt::NothingKept])) << report.toStdString();
+        EXPECT_TRUE(QDir(small).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_GT(QStorageInfo(small).bytesAvailable(), c.room);
+        ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
+        mounted.clear();
+    }
 }
 
 } // namespace

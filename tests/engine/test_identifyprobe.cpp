@@ -16,6 +16,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace engine;
 using testenv::lines;
 
@@ -227,6 +229,12 @@ TEST(IdentifyProbe, CheckFileExistsWantsANonEmptyFileWithAQuotableName)
     EXPECT_EQ(sourceFileProblem(make("two\nlines.avi", "x")), txt::NameHoldsLineBreak);
     EXPECT_EQ(sourceFileProblem(make("carriage\rreturn.avi", "x")), txt::NameHoldsLineBreak);
     EXPECT_EQ(sourceFileProblem(dir.path() + "/missing.avi"), txt::InvalidFileName);
+    // What is there but is no file is named as what it is.
+    const QString pipe = dir.path() + "/pipe.avi";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(sourceFileProblem(pipe), txt::SourceIsPipe);
+    EXPECT_EQ(sourceFileProblem(QStringLiteral("/dev/null")), txt::SourceNotRegularFile);
+    EXPECT_EQ(sourceFileProblem(dir.path()), txt::InvalidFileName);
     // Blanks at the ends belong to the name.
     EXPECT_TRUE(checkFileExists(make("trail.avi ", "x")));
     EXPECT_TRUE(checkFileExists(make(" lead.avi", "x")));

@@ -11,11 +11,13 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +58,7 @@ TEST(RunRecord, TheRunsOwnNamesAlone)
     EXPECT_TRUE(runrecord::isRunFileName(encodecommand::intermediatePath(target)));
     EXPECT_TRUE(runrecord::isRunFileName(changingrate::sourceCopyPath(target)));
     EXPECT_TRUE(runrecord::isRunFileName(encodecommand::subtitleCopyPath(target)));
+    EXPECT_TRUE(runrecord::isRunFileName(encodecommand::shownCopyPath(target)));
     EXPECT_EQ(encodeflow::partPath(target), "/v/clip.mpg.mavrell-part");
     for (const char *other : {"/v/clip.mpg", "/v/.mavrell-part", "/v/clip.mavrell-part.mpg", "/v/clip.mpg.part"})
         EXPECT_FALSE(runrecord::isRunFileName(QString::fromLatin1(other))) << other;
@@ -306,6 +309,55 @@ TEST(RunRecord, NothingALivingCopyWritesNorWhatAStrangeNoteNames)
     }
     QDir::setCurrent(before);
     EXPECT_TRUE(QFile::exists(copyA.path()));
+}
+
+// A copy that has ended but whose status its parent has not taken yet (a zombie) runs no
+// more: what its note names is cleared. A probe's folder is cleared of a probe's files
+// only, and kept while anything else lies in it; a living copy's probe folder stays.
+TEST(RunRecord, AnEndedCopyAndTheProbesFolders)
+{
+    QTemporaryDir settings, targets, temp;
+    const QString boot = firstLine(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    ASSERT_GT(zombie, 0);
+    // Its stat says "Z" once it has ended.
+    QString state;
+    for (int i = 0; i < 200 && state != "Z"; ++i) {
+        QThread::msleep(10);
+        const QString stat = firstLine(QStringLiteral("/proc/%1/stat").arg(zombie));
+        state = stat.mid(stat.lastIndexOf(')') + 2, 1);
+    }
+    ASSERT_EQ(state, "Z");
+    const QString stat = firstLine(QStringLiteral("/proc/%1/stat").arg(zombie));
+    const QString start = stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19);
+    const QString header = "boot=" + boot + "\npid=" + QString::number(zombie) + "\nstart=" + start + "\n";
+
+    const QString part = encodeflow::partPath(targets.filePath("a.avi"));
+    touch(part);
+    const QString probe = temp.filePath("Mavrell-probe-abcdef"), shared = temp.filePath("Mavrell-probe-shared");
+    const QString livingProbe = temp.filePath("Mavrell-probe-living");
+    for (const QString &dir : {probe, shared, livingProbe}) {
+        ASSERT_TRUE(QDir().mkpath(dir));
+        touch(dir + "/frames.md5");
+    }
+    touch(shared + "/notes.txt");  // not a probe's
+    writeNote(settings.filePath("Mavrell.3001.run"), header + "file=" + part + "\n");
+    writeNote(settings.filePath("Mavrell.3002.probe.run"),
+              header + "folder=" + probe + "\nfolder=" + shared + "\nfolder=" + livingProbe + "\n");
+    const runrecord::Record living({}, settings.path(), "probe", {livingProbe});
+    ASSERT_FALSE(living.path().isEmpty());
+
+    QStringList removed = runrecord::clearLeftovers(settings.path());
+    removed.sort();
+    QStringList expected = {part, probe + "/frames.md5", probe, shared + "/frames.md5"};
+    expected.sort();
+    EXPECT_EQ(removed.join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_TRUE(QFile::exists(shared + "/notes.txt"));
+    EXPECT_TRUE(QFile::exists(livingProbe + "/frames.md5"));
+    EXPECT_EQ(QDir(settings.path()).entryList(QDir::Files).join(' '), QFileInfo(living.path()).fileName());
+    ::waitpid(zombie, nullptr, 0);
 }
 
 } // namespace
