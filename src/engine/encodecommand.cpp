@@ -288,12 +288,21 @@ QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool s
 // (with PCM sound it drops none); and where the frame rate changes it drops pictures in
 // the slow stretch (at 20 fps the flash came 0.10 s early, with PCM sound too). In the MOV
 // copy of a capture with skipped frames it ran the picture up to a gap's length ahead
-// before each gap (0.53 s before one of 8 frames at 15 fps).
+// before each gap (0.53 s before one of 8 frames at 15 fps). After the seek of a range it
+// counts the sound read from the seek on against the key frame's picture and drops the
+// first pictures to catch up: two or three at 25 fps from MKV, MP4, MPEG program stream,
+// and TS sources, the picture then 0.08 s ahead of its sound for the rest of the range;
+// without it each stays in step with the source's. Not from an ASF file: its own reader
+// hands on the sound from the seek apart from the picture, and without the correction the
+// beeps came 0.11-0.14 s before their flashes (see docs/decisions.md, "A range runs
+// without the sync correction").
 bool correctionHarms(const engine::TargetKind &kind, const engine::ToolOptions &options, const SourceInfo &s,
                      bool seeks)
 {
     if (kind.copiesPicture)
         return false;
+    if (seeks && s.srcDemuxer != QLatin1String("asf"))
+        return true;
     const bool readWhole = s.srcDemuxer == QLatin1String("avi") || (s.srcDemuxer == QLatin1String("asf") && !seeks);
     return s.srcVariableRate || s.srcSkippedFrames || (readWhole && options.options.contains(QLatin1String(" -oac mp3lame")));
 }
