@@ -189,9 +189,9 @@ TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
 // when it comes: the result's first picture is the source's at the start the alignment
 // names (the start the About-to-start box shows), and its beeps keep their flashes as the
 // source does. The sync correction dropped pictures after the seek (the flashes 0.08-0.12 s
-// ahead); the player's times on a program stream's clock named a start 0.42 s late.
-// An MPEG program stream (below) and a WMV are not in the table: a WMV keeps the
-// correction, and its beeps still lie 0.16 s from where the source has them after a seek.
+// ahead), and without it a WMA sound came 0.09 s early; the player's times on a program
+// stream's clock named a start 0.42 s late.
+// An MPEG program stream is not in the table (see below).
 struct MarkedCase {
     const char *fixture;
     double within;  // how far a beep may lie from where the source has it, seconds
@@ -238,7 +238,8 @@ TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlas
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, RangeFromEachContainer,
-    ::testing::Values(MarkedCase{"sparsekeys.avi", 0.04}, MarkedCase{"sparsekeys.mkv", 0.04}, MarkedCase{"sparsekeys.mp4", 0.04},
+    ::testing::Values(MarkedCase{"sparsekeys.avi", 0.04}, MarkedCase{"sparsekeys.wmv", 0.04},
+                      MarkedCase{"sparsekeys.mkv", 0.04}, MarkedCase{"sparsekeys.mp4", 0.04},
                       MarkedCase{"sparsekeys.ts", 0.04}),
     [](const auto &info) { return encodetest::caseName(info.param.fixture); });
 
