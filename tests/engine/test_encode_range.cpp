@@ -192,18 +192,11 @@ TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
 // ahead), and without it a WMA sound came 0.09 s early; the player's times on a program
 // stream's clock named a start 0.42 s late.
 // An MPEG program stream is not in the table (see below).
-struct MarkedCase {
-    const char *fixture;
-    double within;  // how far a beep may lie from where the source has it, seconds
-};
-std::ostream &operator<<(std::ostream &os, const MarkedCase &c) { return os << c.fixture; }
-
-class RangeFromEachContainer : public encodetest::OperationTest, public ::testing::WithParamInterface<MarkedCase> {};
+class RangeFromEachContainer : public encodetest::OperationTest, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlashes)
 {
-    const MarkedCase &c = GetParam();
-    const QString src = source(QString::fromLatin1(c.fixture), QStringLiteral("DivX"), QStringLiteral("avi"));
+    const QString src = source(QString::fromLatin1(GetParam()), QStringLiteral("DivX"), QStringLiteral("avi"));
     testjob::job.fpsText = QStringLiteral("25");
     testjob::job.videoBitrateText = QStringLiteral("1200");
     // The DivX preset's sound, as the window sets it.
@@ -233,15 +226,13 @@ TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlas
     const QList<double> lags = testenv::beepLags(dst);
     ASSERT_EQ(lags.size(), 3) << command;  // the flashes at 3, 5 and 7 s
     for (qsizetype i = 0; i < lags.size(); ++i)
-        EXPECT_NEAR(lags[i], sourceLags.first(), c.within) << "flash " << i << "\n" << command;
+        EXPECT_NEAR(lags[i], sourceLags.first(), 0.04) << "flash " << i << "\n" << command;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, RangeFromEachContainer,
-    ::testing::Values(MarkedCase{"sparsekeys.avi", 0.04}, MarkedCase{"sparsekeys.wmv", 0.04},
-                      MarkedCase{"sparsekeys.mkv", 0.04}, MarkedCase{"sparsekeys.mp4", 0.04},
-                      MarkedCase{"sparsekeys.ts", 0.04}),
-    [](const auto &info) { return encodetest::caseName(info.param.fixture); });
+    ::testing::Values("sparsekeys.avi", "sparsekeys.wmv", "sparsekeys.mkv", "sparsekeys.mp4", "sparsekeys.ts"),
+    [](const auto &info) { return encodetest::caseName(info.param); });
 
 // A program stream's clock starts 0.53 s in, and the player tells its key frames on it: the
 // seek to 2.5 s lands on the key frame at 2.08 s, which the alignment must name, not the
