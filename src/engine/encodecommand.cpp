@@ -303,14 +303,35 @@ QString syncPiece(engine::SyncRule rule, const SourceInfo &s, bool retry, bool s
 // (with PCM sound it drops none); and where the frame rate changes it drops pictures in
 // the slow stretch (at 20 fps the flash came 0.10 s early, with PCM sound too). In the MOV
 // copy of a capture with skipped frames it ran the picture up to a gap's length ahead
-// before each gap (0.53 s before one of 8 frames at 15 fps).
+// before each gap (0.53 s before one of 8 frames at 15 fps). After the seek of a range it
+// counts the sound read from the seek on against the key frame's picture and drops the
+// first pictures to catch up: two or three at 25 fps from MKV, MP4, MPEG program stream,
+// TS and WMV sources, the picture then 0.08-0.12 s ahead of its sound for the rest of the
+// range; without it each stays in step with the source's (a WMA sound once the decoder's
+// lead is taken back, wmaDecoderLead; see docs/decisions.md, "A range runs without the
+// sync correction").
 bool correctionHarms(const engine::TargetKind &kind, const engine::ToolOptions &options, const SourceInfo &s,
                      bool seeks)
 {
     if (kind.copiesPicture)
         return false;
+    if (seeks)
+        return true;
     const bool readWhole = s.srcDemuxer == QLatin1String("avi") || (s.srcDemuxer == QLatin1String("asf") && !seeks);
     return s.srcVariableRate || s.srcSkippedFrames || (readWhole && options.options.contains(QLatin1String(" -oac mp3lame")));
+}
+
+// The WMA decoder hands on its first sound two frames late (2 x 2048 samples at 44.1 kHz:
+// the first decoded frame carries the third packet's time), and the encoder takes that
+// sound as the seek's: after the seek of a range without the sync correction every beep of
+// a WMV source came 0.09-0.12 s before its flash. The sound is delayed by those two frames.
+// 0 for any other sound.
+double wmaDecoderLead(const SourceInfo &s)
+{
+    if (!s.srcAudioCodec.contains(QLatin1String("wmav")) || s.srcAudioRate <= 0)
+        return 0;
+    const int frame = s.srcAudioRate <= 16000 ? 512 : s.srcAudioRate <= 22050 ? 1024 : 2048;
+    return 2.0 * frame / s.srcAudioRate;
 }
 
 // The MP3 encoder starts its sound with 1105 samples of its own (576 of the encoder's,
@@ -568,6 +589,10 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     // A range that starts before the sound does: the sound comes that far into the result,
     // silence before it, so that it still ends with the range.
     d.rangeGap = d.seeks && keepsSound ? lateSoundGap(s, d.jobStart) : 0;
+    // A WMA sound read after a seek without the sync correction comes early by the decoder's
+    // lead: taken back in the sound itself.
+    if (d.seeks && keepsSound && !kind.copiesPicture && d.mc == QLatin1String(" -mc 0"))
+        d.rangeGap += wmaDecoderLead(s);
 
     // How far the sound is to move against the picture (seconds, positive: later): the
     // delay the user asked for and the gap of a sound that starts late in the source.

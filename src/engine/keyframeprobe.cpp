@@ -169,6 +169,42 @@ bool useTransportKeyFrames(const jobrecords::SourceInfo &s, const QString &src, 
     return true;
 }
 
+float clockStart(const QString &proberOutput)
+{
+    for (const QString &line : proberOutput.split(QLatin1Char('\n'))) {
+        bool ok = false;
+        const double v = line.trimmed().remove(QLatin1Char(',')).toDouble(&ok);
+        if (ok && std::isfinite(v))
+            return float(v);
+    }
+    return 0;
+}
+
+// See docs/decisions.md, "The key frames of an MPEG program stream on its clock".
+bool useProgramStreamClock(const jobrecords::SourceInfo &s, const QString &src, AlignmentHooks &hooks)
+{
+    if (s.srcDemuxer != QLatin1String("mpegps") || !s.hasPicture() || !hooks.probe || !Quotable(src))
+        return false;
+    const QString prober = resultcheck::proberPath();
+    if (prober.isEmpty())
+        return false;
+    auto start = std::make_shared<std::optional<float>>();
+    hooks.probe = [=, probe = hooks.probe](float t) {
+        const float told = probe(t);
+        if (told <= 0)
+            return told;  // nothing found, or tool 1 missing
+        if (!*start) {
+            cmdoutput::RunLimits limits;
+            limits.mirror = false;
+            const QString command =
+                prober + QStringLiteral(" -v error -show_entries format=start_time -of csv=p=0 ") + Quoted(src);
+            *start = clockStart(cmdoutput::RunTool(command, limits).output);
+        }
+        return told - **start;
+    };
+    return true;
+}
+
 QString oneDecimal(float x)
 {
     const double hundredths = numbertext::roundHalfEven(double(x) * 100.0) / 100.0;

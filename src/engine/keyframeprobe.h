@@ -75,6 +75,16 @@ Alignment alignCutStart(const jobrecords::SourceInfo &source, const jobrecords::
 // hooks for such a source and returns true; false (hooks untouched) for any other source
 // or without a prober.
 bool useTransportKeyFrames(const jobrecords::SourceInfo &source, const QString &src, AlignmentHooks &hooks);
+// An MPEG program stream: the player tells each frame's time on the stream's clock, which
+// starts where the multiplexer put it (0.5 s into it and more), while its seeks and the
+// encoder's count from the file's start. Wraps hooks.probe so that it tells times from the
+// clock's start, which tool 3's prober reads once. Returns true for such a source; false
+// (hooks untouched) for any other or without a prober.
+bool useProgramStreamClock(const jobrecords::SourceInfo &source, const QString &src, AlignmentHooks &hooks);
+// The clock's start in the prober's description of a file (format=start_time, one value
+// a line); 0 when it names none.
+float clockStart(const QString &proberOutput);
+
 // The key frames among the prober's packet lines ("type,stream,pts,dts,flags", or
 // "pts,dts,flags" for the picture alone) of the first picture stream: pts and dts,
 // seconds, and the time of the first packet of the first sound stream after it in the

@@ -184,6 +184,80 @@ TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
     EXPECT_GE(testenv::worstPictureScore(dst, src, {0.3, 2.0, 3.2}, a.start), 20) << command;
 }
 
+// A range marked between key frames (2.5-8 s; key frames at 0, 2.08, 4.16 s) of a source
+// that flashes and beeps together, each container, the key-frame question answered Yes
+// when it comes: the result's first picture is the source's at the start the alignment
+// names (the start the About-to-start box shows), and its beeps keep their flashes as the
+// source does. The sync correction dropped pictures after the seek (the flashes 0.08-0.12 s
+// ahead), and without it a WMA sound came 0.09 s early; the player's times on a program
+// stream's clock named a start 0.42 s late.
+// An MPEG program stream is not in the table (see below).
+class RangeFromEachContainer : public encodetest::OperationTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlashes)
+{
+    const QString src = source(QString::fromLatin1(GetParam()), QStringLiteral("DivX"), QStringLiteral("avi"));
+    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.videoBitrateText = QStringLiteral("1200");
+    // The DivX preset's sound, as the window sets it.
+    testjob::job.audioBitrateText = QStringLiteral("64");
+    testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 22050 -af-add channels=2");
+    testjob::job.markIn = 2.5f;
+    testjob::job.markOut = 8;
+    QStringList asked;
+    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::Yes, asked);
+    // Named as the box names it: to a tenth of a second, the key frame at 2.08 s.
+    EXPECT_NEAR(a.start, 2.08, 0.06) << a.range.toStdString();
+    const QString dst = out.path() + "/range.avi";
+    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
+    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
+    const std::string command = r.command.toStdString();
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
+
+    const double named = std::round(a.start * 10) / 10;
+    // Against a Matroska copy of the source's packets: tool 3's seek in an MPEG program or
+    // transport stream lands on a key frame, not at the instant.
+    const QString copy = out.path() + "/source.mkv";
+    ASSERT_TRUE(testenv::ffmpeg({"-fflags", "+genpts", "-i", src, "-map", "0:v:0", "-c", "copy", copy}));
+    for (double score : testenv::pictureScores(dst, copy, {0.2, 0.6, 2.0}, named))
+        EXPECT_GE(score, 20) << command;
+    const QList<double> sourceLags = testenv::beepLags(src);
+    ASSERT_FALSE(sourceLags.isEmpty());
+    const QList<double> lags = testenv::beepLags(dst);
+    ASSERT_EQ(lags.size(), 3) << command;  // the flashes at 3, 5 and 7 s
+    for (qsizetype i = 0; i < lags.size(); ++i)
+        EXPECT_NEAR(lags[i], sourceLags.first(), 0.04) << "flash " << i << "\n" << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, RangeFromEachContainer,
+    ::testing::Values("sparsekeys.avi", "sparsekeys.wmv", "sparsekeys.mkv", "sparsekeys.mp4", "sparsekeys.ts"),
+    [](const auto &info) { return encodetest::caseName(info.param); });
+
+// A program stream's clock starts 0.53 s in, and the player tells its key frames on it: the
+// seek to 2.5 s lands on the key frame at 2.08 s, which the alignment must name, not the
+// mark. (Its result still repeats its first picture once, the beeps then 0.065 s before
+// their flashes; not in the table above.)
+using ProgramStreamRange = encodetest::OperationTest;
+
+TEST_F(ProgramStreamRange, NamesTheKeyFrameTheSeekLandsOn)
+{
+    const QString src = source(QStringLiteral("sparsekeys.mpg"), QStringLiteral("DivX"), QStringLiteral("avi"));
+    ASSERT_EQ(testjob::source.srcDemuxer, "mpegps");
+    testjob::job.markIn = 2.5f;
+    testjob::job.markOut = 8;
+    QStringList asked;
+    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::Yes, asked);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_NEAR(a.start, 2.08, 0.06) << a.range.toStdString();
+    EXPECT_NEAR(a.encodeSeconds, 8 - a.start, 0.06);
+    // A mark after the key frame at 4.16 s by more than a quarter second asks, and Yes names it.
+    testjob::job.markIn = 5;
+    const keyframeprobe::Alignment b = encodetest::alignOnKeyFrames(src, prompts::Answer::Yes, asked);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_NEAR(b.start, 4.16, 0.06) << b.range.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, RangeBeforeALateSound,
     ::testing::Values(LateCase{"DivX", "DivX", "avi", small}, LateCase{"WMV8", "WMV8", "wmv", small},

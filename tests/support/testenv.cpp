@@ -179,6 +179,25 @@ QStringList recipe(const QString &name)
         + flashBeepInputs(320, 240, QStringLiteral("30"), 8).mid(4)
         + QStringList{"-t", "8", "-vf", "select='lt(t\\,4)+not(mod(n\\,2))'", "-fps_mode", "vfr", "-c:v", "mpeg4",
                       "-q:v", "2", "-bf", "2", "-c:a", "aac", "-ac", "2"};
+    // 12 s of a moving picture (testsrc2) that flashes and beeps together at 1, 3, 5, ...
+    // 11 s, key frames only every 2.08 s (52 frames, none at a scene change), in each
+    // container a range is cut from.
+    {
+        const QStringList moving{
+            "-f", "lavfi", "-i",
+            "testsrc2=size=320x240:rate=25:duration=12,"
+            "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.9999\\,1.0999)'"};
+        const QStringList input = moving + flashBeepInputs(320, 240, QStringLiteral("25"), 12).mid(4)
+                                  + QStringList{"-g", "52", "-ac", "2"};
+        const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast", "-x264-params", "scenecut=0", "-pix_fmt", "yuv420p"};
+        const QStringList noCut{"-sc_threshold", "1000000000"};
+        r["sparsekeys.avi"] = input + noCut + QStringList{"-c:v", "mpeg4", "-q:v", "3", "-c:a", "libmp3lame"};
+        r["sparsekeys.wmv"] = input + noCut + QStringList{"-c:v", "wmv2", "-b:v", "1500k", "-c:a", "wmav2"};
+        r["sparsekeys.mkv"] = input + h264 + QStringList{"-c:a", "libvorbis"};
+        r["sparsekeys.mp4"] = input + h264 + QStringList{"-c:a", "aac"};
+        r["sparsekeys.mpg"] = input + noCut + QStringList{"-c:v", "mpeg2video", "-b:v", "2000k", "-c:a", "mp2", "-f", "mpeg"};
+        r["sparsekeys.ts"] = input + h264 + QStringList{"-c:a", "mp2", "-f", "mpegts"};
+    }
     // A moving picture (testsrc2) that flashes white at 0.5, 2.5, 4.5 and 6.5 s, key frames
     // each second, and a sound that starts 2.3 s after it and beeps 0.3 s after each flash
     // from the second on (H.264 + AAC): a range from 1 s starts before the sound.

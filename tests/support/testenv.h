@@ -35,6 +35,8 @@ void prepareProcessEnvironment();
 // late by its header, written by mencoder),
 // "changingrate.mp4" (640x360 H.264 with B-frames + AAC, one encode whose rate drops from
 // 30 to 15 fps after 4 s, a moving testsrc2 picture that flashes);
+// "sparsekeys.avi", ".wmv", ".mkv", ".mp4", ".mpg", ".ts" (12 s of testsrc2 flashing and
+// beeping together at 1, 3, 5, ... 11 s, key frames only every 2.08 s);
 // "latestart.mp4" (8 s of testsrc2 flashing at 0.5, 2.5, 4.5, 6.5 s, H.264 + AAC, the sound
 // starting 2.3 s late and beeping 0.3 s after each flash it meets); "trimsource.mp4" (8.6 s
 // of testsrc2 flashing and beeping together at 1, 3, 5, 7 s, H.264 with one key frame + AAC)
