@@ -9,7 +9,7 @@ namespace toolthreads {
 
 namespace {
 
-// The most threads tool 2 takes in -lavcopts (its limit) and in -lavdopts (no gain beyond).
+// The most threads tool 2 takes in -lavcopts (its limit); its decoder is given as many.
 constexpr int lavcMost = 16;
 
 // lavc's picture encoders that share a picture out among threads; the others (wmv1, wmv2,
@@ -22,21 +22,20 @@ bool lavcEncoderThreads(const QString &options)
     return threaded.contains(vcodec.match(options).captured(1));
 }
 
-// The line with `piece` appended to the value of `option` (" -lavcopts", ...), when the
-// line has that option.
-QString appendToOption(QString line, const QString &option, const QString &piece,
-                       bool (*applies)(const QString &) = nullptr)
+// The line with `piece` appended to the value of its -lavcopts, where that names a picture
+// encoder with threads.
+QString withLavcPiece(QString line, const QString &piece)
 {
-    const qsizetype at = line.indexOf(option + QLatin1Char(' '));
+    const QString option = QStringLiteral(" -lavcopts ");
+    const qsizetype at = line.indexOf(option);
     if (at < 0)
         return line;
-    const qsizetype start = at + option.size() + 1;
+    const qsizetype start = at + option.size();
     qsizetype end = line.indexOf(QLatin1Char(' '), start);
     if (end < 0)
         end = line.size();
-    if (applies && !applies(line.mid(start, end - start)))
-        return line;
-    line.insert(end, piece);
+    if (lavcEncoderThreads(line.mid(start, end - start)))
+        line.insert(end, piece);
     return line;
 }
 
@@ -62,9 +61,7 @@ QString tool2Line(const QString &line, int threads, bool decoder)
     const QString lavc = QStringLiteral(":threads=") + QString::number(std::min(threads, lavcMost));
     QString out = line;
     if (out.contains(QLatin1String(" -ovc lavc")))
-        out = appendToOption(out, QStringLiteral(" -lavcopts"), lavc, lavcEncoderThreads);
-    if (out.contains(QLatin1String(" -ovc xvid")))
-        out = appendToOption(out, QStringLiteral(" -xvidencopts"), QStringLiteral(":threads=") + QString::number(threads));
+        out = withLavcPiece(out, lavc);
     if (decoder && !out.contains(QLatin1String(" -ovc copy")))
         out += QStringLiteral(" -lavdopts threads=") + QString::number(std::min(threads, lavcMost));
     return out;

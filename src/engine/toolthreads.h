@@ -22,10 +22,11 @@ int machineThreads();
 bool decoderKeepsTimes(const QString &videoFormat, bool readsSource);
 
 // Tool 2's command line (up to the source) with `threads` threads written into the
-// picture encoder's own options (lavc's MPEG-1, MPEG-2 and MPEG-4 encoders, XviD) and,
-// where `decoder` is true and the picture is decoded, into the decoder's (-lavdopts).
-// One thread leaves the line as it is. x264 picks its threads from the machine by itself;
-// lavc's WMV and MS-MPEG-4 encoders have none.
+// picture encoder's own options (lavc's MPEG-1, MPEG-2 and MPEG-4 encoders share each
+// picture's slices out) and, where `decoder` is true and the picture is decoded, into the
+// decoder's (-lavdopts). One thread leaves the line as it is. x264 picks its threads from
+// the machine by itself; lavc's WMV and MS-MPEG-4 encoders have none; XviD's threads wait
+// for each other busily and made its runs slower (see docs/decisions.md).
 QString tool2Line(const QString &line, int threads, bool decoder);
 
 } // namespace toolthreads

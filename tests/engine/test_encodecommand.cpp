@@ -184,8 +184,8 @@ TEST_F(EncodeCommand, ThreadsForEachTarget)
         {"MP42", "avi", "0x10000002", "", true},
         {"DivX", "avi", "h264", "vbitrate=800:autoaspect:threads=4 ", false},
         {"DivX", "avi", "0x10000002", "vbitrate=800:autoaspect:threads=4 ", true},
-        {"XviD", "avi", "mp4v", "me_quality=4:threads=4 ", false},
-        {"XviD", "avi", "0x10000001", "me_quality=4:threads=4 ", true},
+        {"XviD", "avi", "mp4v", "", false},  // its threads slow it down
+        {"XviD", "avi", "0x10000001", "", true},
         {"H.264", "avi", "h264", "", false},  // x264 takes the machine's cores by itself
         {"H.264", "avi", "mpg2", "", true},
         {"AudIsMp3", "avi", "0x10000002", "", false},  // the picture is copied, not decoded
