@@ -190,15 +190,18 @@ TEST_F(EncodeCommand, ThreadsForEachTarget)
         {"H.264", "avi", "mpg2", "", true},
         {"AudIsMp3", "avi", "0x10000002", "", false},  // the picture is copied, not decoded
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.format) + " " + c.ext + " from " + c.videoFormat);
-        testjob::source.srcVideoFormat = QString::fromLatin1(c.videoFormat);
-        encodetest::setTarget(QString::fromLatin1(c.format), QString::fromLatin1(c.ext), false);
+    auto withFourThreads = [&](const QString &format, const QString &ext) {
+        encodetest::setTarget(format, ext, false);
         auto prep = encodecommand::prepare(testjob::source, testjob::job);
         QString range;
         encodecommand::Inputs in = inputs();
         in.threads = 4;
-        const QString threaded = encodecommand::build(testjob::source, testjob::job, prep, range, in).command;
+        return encodecommand::build(testjob::source, testjob::job, prep, range, in).command;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.ext + " from " + c.videoFormat);
+        testjob::source.srcVideoFormat = QString::fromLatin1(c.videoFormat);
+        const QString threaded = withFourThreads(QString::fromLatin1(c.format), QString::fromLatin1(c.ext));
         const QString plain = build(QString::fromLatin1(c.format), QString::fromLatin1(c.ext));
         QString expected = plain;
         if (*c.encoderPiece) {
@@ -207,8 +210,8 @@ TEST_F(EncodeCommand, ThreadsForEachTarget)
             ASSERT_TRUE(expected.contains(unthreaded)) << plain.toStdString();
             expected.replace(unthreaded, QString::fromLatin1(c.encoderPiece));
         }
-        // Otherwise the line is the one-core line.
         EXPECT_EQ(threaded.contains(decoder), c.decoderThreads) << threaded.toStdString();
+        // Apart from its thread pieces the line is the one-core line.
         QString withoutDecoder = threaded;
         withoutDecoder.remove(decoder);
         EXPECT_EQ(withoutDecoder.toStdString(), expected.toStdString());
@@ -216,12 +219,7 @@ TEST_F(EncodeCommand, ThreadsForEachTarget)
     // An MPEG-2 source whose rate changes is read from tool 3's copy, another picture.
     testjob::source.srcVideoFormat = QStringLiteral("0x10000002");
     testjob::source.srcVariableRate = true;
-    encodetest::setTarget(QStringLiteral("DivX"), QStringLiteral("avi"), false);
-    auto prep = encodecommand::prepare(testjob::source, testjob::job);
-    QString range;
-    encodecommand::Inputs in = inputs();
-    in.threads = 4;
-    const QString copied = encodecommand::build(testjob::source, testjob::job, prep, range, in).command;
+    const QString copied = withFourThreads(QStringLiteral("DivX"), QStringLiteral("avi"));
     EXPECT_TRUE(copied.contains(QLatin1String(".mavrell-source.mov"))) << copied.toStdString();
     EXPECT_FALSE(copied.contains(decoder)) << copied.toStdString();
 }
