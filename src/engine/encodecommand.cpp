@@ -6,6 +6,7 @@
 #include "engine/runrecord.h"
 #include "engine/soundrates.h"
 #include "engine/targetkinds.h"
+#include "engine/toolthreads.h"
 
 #include "core/identify.h"
 #include "core/jobrecords.h"
@@ -716,6 +717,10 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     }
     QString body = in.tool2 + fillOptions(d.options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
+    // The machine's cores for the picture's decoder, where it keeps each picture's time
+    // with them, and for its encoder.
+    body = toolthreads::tool2Line(body, in.threads > 0 ? in.threads : toolthreads::machineThreads(),
+                                  toolthreads::decoderKeepsTimes(s.srcVideoFormat, d.sourceCopy == SourceCopy::None));
     // The delay asked for is written where the plan puts it, not as the audio piece has it.
     if (const auto m = soundDelayIn(body); m.hasMatch())
         body.remove(m.capturedStart(), m.capturedLength());

@@ -41,6 +41,9 @@ struct Inputs {
     // Where in the source the range's result starts when the key-frame alignment found it
     // (the key frame the seek lands on, in source seconds); -1: at the range's seek time.
     float rangeStart = -1;
+    // The threads tool 2's decoder and encoder are given; 0: the machine's cores
+    // (engine/toolthreads.h).
+    int threads = 0;
 };
 
 // Where a job's move of the sound against the picture is written (Plan::shift).

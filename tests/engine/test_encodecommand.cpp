@@ -18,6 +18,7 @@ encodecommand::Inputs inputs(const QString &dst = QStringLiteral("/v/out.x"))
     in.tool3 = QStringLiteral("/p/OrvexRes3");
     in.src = QStringLiteral("/v/in.src");
     in.dst = dst;
+    in.threads = 1;  // one core: the texts below carry no thread options (see ThreadsForEachTarget)
     return in;
 }
 
@@ -157,6 +158,70 @@ TEST_F(EncodeCommand, VideoTargetsAsBuilt)
     };
     for (const Case &c : cases)
         EXPECT_EQ(build(c.format, c.ext).toStdString(), c.expected.toStdString()) << c.format.toStdString() << " " << c.ext.toStdString();
+}
+
+// The machine's cores go into the picture encoder's own options where it has threads, and
+// into the decoder's where it keeps each picture's time with them: an MPEG-1 or MPEG-2
+// picture read from the source itself (an H.264 decoder's threads leave the picture late
+// in the encoder's own AVI and lose its last frames).
+TEST_F(EncodeCommand, ThreadsForEachTarget)
+{
+    testjob::job.fpsText = QStringLiteral("25");
+    const QString decoder = QStringLiteral(" -lavdopts threads=4");
+    struct Case {
+        const char *format, *ext, *videoFormat;
+        const char *encoderPiece;  // "" where the encoder takes no threads from us
+        bool decoderThreads;
+    } cases[] = {
+        {"MPEG1", "mpg", "h264", "vbitrate=1200:autoaspect:threads=4 ", false},
+        {"MPEG1", "mpg", "0x10000002", "vbitrate=1200:autoaspect:threads=4 ", true},
+        {"VCD", "dat", "0x10000001", ":autoaspect:threads=4 ", true},
+        {"MPEG2", "mpg", "mpg2", ":vstrict=0:autoaspect:threads=4 ", true},
+        {"DVD", "vob", "h264", ":vstrict=0:autoaspect:threads=4 ", false},
+        {"WMV7", "wmv", "0x10000002", "", true},  // lavc's WMV encoders have no threads
+        {"WMV8", "wmv", "h264", "", false},
+        {"MP42", "wmv", "0x10000002", "", true},
+        {"MP42", "avi", "0x10000002", "", true},
+        {"DivX", "avi", "h264", "vbitrate=800:autoaspect:threads=4 ", false},
+        {"DivX", "avi", "0x10000002", "vbitrate=800:autoaspect:threads=4 ", true},
+        {"XviD", "avi", "mp4v", "", false},  // its threads slow it down
+        {"XviD", "avi", "0x10000001", "", true},
+        {"H.264", "avi", "h264", "", false},  // x264 takes the machine's cores by itself
+        {"H.264", "avi", "mpg2", "", true},
+        {"AudIsMp3", "avi", "0x10000002", "", false},  // the picture is copied, not decoded
+    };
+    auto withFourThreads = [&](const QString &format, const QString &ext) {
+        encodetest::setTarget(format, ext, false);
+        auto prep = encodecommand::prepare(testjob::source, testjob::job);
+        QString range;
+        encodecommand::Inputs in = inputs();
+        in.threads = 4;
+        return encodecommand::build(testjob::source, testjob::job, prep, range, in).command;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.ext + " from " + c.videoFormat);
+        testjob::source.srcVideoFormat = QString::fromLatin1(c.videoFormat);
+        const QString threaded = withFourThreads(QString::fromLatin1(c.format), QString::fromLatin1(c.ext));
+        const QString plain = build(QString::fromLatin1(c.format), QString::fromLatin1(c.ext));
+        QString expected = plain;
+        if (*c.encoderPiece) {
+            QString unthreaded = QString::fromLatin1(c.encoderPiece);
+            unthreaded.replace(QStringLiteral(":threads=4"), QString());
+            ASSERT_TRUE(expected.contains(unthreaded)) << plain.toStdString();
+            expected.replace(unthreaded, QString::fromLatin1(c.encoderPiece));
+        }
+        EXPECT_EQ(threaded.contains(decoder), c.decoderThreads) << threaded.toStdString();
+        // Apart from its thread pieces the line is the one-core line.
+        QString withoutDecoder = threaded;
+        withoutDecoder.remove(decoder);
+        EXPECT_EQ(withoutDecoder.toStdString(), expected.toStdString());
+    }
+    // An MPEG-2 source whose rate changes is read from tool 3's copy, another picture.
+    testjob::source.srcVideoFormat = QStringLiteral("0x10000002");
+    testjob::source.srcVariableRate = true;
+    const QString copied = withFourThreads(QStringLiteral("DivX"), QStringLiteral("avi"));
+    EXPECT_TRUE(copied.contains(QLatin1String(".mavrell-source.mov"))) << copied.toStdString();
+    EXPECT_FALSE(copied.contains(decoder)) << copied.toStdString();
 }
 
 // MP2 rates that stereo MP2 or the encoder's MPEG muxer cannot take become the next that
