@@ -123,27 +123,34 @@ TEST(CaptureSources, SoundLateInTheHeaderStaysInPlaceWhenThePictureIsKept)
 }
 
 // How long tool 1 plays the sound of a file for, as it writes it out (-ao pcm): the
-// length of the WAVE file it leaves, in seconds; 0 when it leaves none.
-double playedSoundSeconds(const QString &file, const QTemporaryDir &dir)
+// length of the WAVE file it leaves, in seconds; 0 when it leaves none. Without -ni it
+// reads the file in order, as most players do, and gives up on a sound that lies too far
+// from its picture.
+double playedSoundSeconds(const QString &file, const QTemporaryDir &dir, bool interleaved)
 {
     const QString wav = dir.path() + QStringLiteral("/played.wav");
-    if (!testenv::runs(QStringLiteral("mplayer"), {"-really-quiet", "-nolirc", "-vo", "null", "-ao", "pcm:fast:file=" + wav, file}))
+    QFile::remove(wav);
+    QStringList args{"-really-quiet", "-nolirc", "-vo", "null", "-ao", "pcm:fast:file=" + wav, file};
+    if (!interleaved)
+        args.prepend(QStringLiteral("-ni"));
+    if (!testenv::runs(QStringLiteral("mplayer"), args))
         return 0;
     return testenv::ffprobe(wav).duration;
 }
 
-// The DVD from a 44.1 kHz source: tool 1 plays its whole sound, and a DVD authoring tool
-// takes it.
+// The DVD from a 44.1 kHz source with a moving picture: tool 1 plays its whole sound, read
+// in order and not, and a DVD authoring tool takes it.
 TEST(CaptureSources, TheDvdPlaysWholeAndAuthors)
 {
-    const QString src = testenv::fixture(QStringLiteral("long.avi"));
+    const QString src = testenv::fixture(QStringLiteral("moving.avi"));
     ASSERT_FALSE(src.isEmpty());
     QTemporaryDir out;
     const Converted r = convertTo(src, Target{"DVD", "vob"}, out, QStringLiteral(" -channels 2 -srate 48000 -af-add channels=2"),
                                   QStringLiteral(" -vf-add scale=720:480"));
     const std::string command = r.stage.command.toStdString();
     ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
-    EXPECT_NEAR(playedSoundSeconds(r.dst, out), 20.0, 0.3) << command;
+    EXPECT_NEAR(playedSoundSeconds(r.dst, out, true), 4.0, 0.3) << command;
+    EXPECT_NEAR(playedSoundSeconds(r.dst, out, false), 4.0, 0.3) << command;
 
     QProcess author;
     author.setProcessChannelMode(QProcess::MergedChannels);
