@@ -28,11 +28,11 @@ const QString mpeg2Stream = copyBoth + QStringLiteral(" -f vob");
 // filled its whole buffer (over 100 sectors in a row) while the AC-3, held to a buffer of
 // two packets, waited for the clock to reach its first frame. A player that reads the file
 // in order gives up on the sound after about 80 picture sectors in a row: it played 0.128 s
-// of it. Held to 0.4 s, less than the preload, the picture waits for the clock as the
-// sound does (at most 40 sectors between sound packets); 0.4 s still carries a full
-// picture buffer at the DVD's mux rate (0.18 s).
+// of it. With the delay no longer than the preload, the first picture may leave as the
+// clock starts and each later one only as the clock comes near it (at most 40 sectors
+// between sound packets, every picture in its buffer before it is due).
 const QString dvdStream = QStringLiteral(" -map 0:v -map 0:a? -vcodec copy -acodec ac3 -ab 320000 -ar 48000 -f dvd"
-                                         " -muxrate 10080k -packetsize 2048 -muxdelay 0.4");
+                                         " -muxrate 10080k -packetsize 2048 -muxpreload 0.5 -muxdelay 0.5");
 
 QList<TargetKind> buildKinds()
 {
