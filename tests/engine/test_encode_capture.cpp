@@ -122,22 +122,6 @@ TEST(CaptureSources, SoundLateInTheHeaderStaysInPlaceWhenThePictureIsKept)
     }
 }
 
-// How long tool 1 plays the sound of a file for, as it writes it out (-ao pcm): the
-// length of the WAVE file it leaves, in seconds; 0 when it leaves none. Without -ni it
-// reads the file in order, as most players do, and gives up on a sound that lies too far
-// from its picture.
-double playedSoundSeconds(const QString &file, const QTemporaryDir &dir, bool interleaved)
-{
-    const QString wav = dir.path() + QStringLiteral("/played.wav");
-    QFile::remove(wav);
-    QStringList args{"-really-quiet", "-nolirc", "-vo", "null", "-ao", "pcm:fast:file=" + wav, file};
-    if (!interleaved)
-        args.prepend(QStringLiteral("-ni"));
-    if (!testenv::runs(QStringLiteral("mplayer"), args))
-        return 0;
-    return testenv::ffprobe(wav).duration;
-}
-
 // A DVD authoring tool takes the file: it finds the units a player starts from.
 void authors(const QString &vob, const QTemporaryDir &out)
 {
@@ -171,8 +155,8 @@ TEST(CaptureSources, TheDvdPlaysWholeAndAuthors)
         // From the picture's start to the sound's end, as the source has them.
         const testenv::PacketTimes in = testenv::packetTimes(src);
         const double whole = in.audio.last - in.video.first;
-        EXPECT_NEAR(playedSoundSeconds(r.dst, out, true), whole, 0.3) << command;
-        EXPECT_NEAR(playedSoundSeconds(r.dst, out, false), whole, 0.3) << command;
+        EXPECT_NEAR(testenv::playedSoundSeconds(r.dst, true), whole, 0.3) << command;
+        EXPECT_NEAR(testenv::playedSoundSeconds(r.dst, false), whole, 0.3) << command;
         const QList<double> before = testenv::beepLags(src), after = testenv::beepLags(r.dst);
         ASSERT_EQ(after.size(), before.size()) << command;
         for (qsizetype i = 0; i < before.size(); ++i)
