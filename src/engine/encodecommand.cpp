@@ -270,10 +270,16 @@ double lateSoundGap(const SourceInfo &s, double jobStart)
 // The second run of an AVI of the general muxer whose late source sound is to stay whole:
 // tool 3's AVI writer starts every stream at 0 whatever its time, so the MP3 sound is made
 // again with `seconds` of silence before it.
+// Tool 3's filter that puts `seconds` of silence before every channel of the sound.
+QString silenceBefore(double seconds)
+{
+    return QStringLiteral(" -af adelay=delays=") + numbertext::integer(std::llround(seconds * 1000.0))
+           + QStringLiteral(":all=1");
+}
+
 QString lateSoundRewrite(double seconds, const Prepared &p)
 {
-    return QStringLiteral(" -map 0:v -map 0:a? -c:v copy -af adelay=delays=")
-           + numbertext::integer(std::llround(seconds * 1000.0)) + QStringLiteral(":all=1 -c:a libmp3lame -b:a ")
+    return QStringLiteral(" -map 0:v -map 0:a? -c:v copy") + silenceBefore(seconds) + QStringLiteral(" -c:a libmp3lame -b:a ")
            + p.arate + QStringLiteral("k -f avi");
 }
 
@@ -623,7 +629,16 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
         // by tool 3 making the MP3 sound again with silence before it; an earlier sound loses
         // its first moments (see earlierSoundStage).
         const bool avi = d.muxerFormat == QLatin1String("avi");
-        if (!d.options->rewrite.isEmpty() || !avi)
+        // A DVD's second run makes the sound again (AC-3): a late source sound that is to
+        // stay whole gets silence before it there, its packets starting with the picture's.
+        // Moved in its times, the sound's first packet came after a second of picture sectors
+        // in a row, and a player that reads the file in order gave up on the sound (see
+        // docs/decisions.md, "A DVD's picture may not run ahead of its sound at the start").
+        if (d.shift > 0 && late && d.options->rewrite.contains(QLatin1String(" -acodec ac3"))) {
+            d.shiftPlace = ShiftPlace::SilenceBefore;
+            d.keptShift -= d.shift;
+        }
+        else if (!d.options->rewrite.isEmpty() || !avi)
             d.shiftPlace = ShiftPlace::SecondRun;
         else if (d.shift > 0 && late) {
             // The silence is part of the sound: its packets start with the picture's, as
@@ -751,7 +766,10 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                               written, d.shift);
         break;
     case ShiftPlace::SilenceBefore:
-        second = rewriteStage(in.tool3, intermediate, lateSoundRewrite(d.shift, p), written, 0);
+        second = rewriteStage(in.tool3, intermediate,
+                              d.options->rewrite.isEmpty() ? lateSoundRewrite(d.shift, p)
+                                                           : d.options->rewrite + silenceBefore(d.shift),
+                              written, 0);
         break;
     case ShiftPlace::CutSoundStart:
         second = earlierSoundStage(in.tool3, intermediate, -d.shift, p.arate, written);

@@ -286,6 +286,7 @@ AnalyseOptions optionsForKind(AnalyseOptions options, const TargetKind *kind)
     if (kind) {
         options.encodesPicture = !kind->copiesPicture && kind->resultPicture;
         options.movesLateSound = !kind->copyJob && !kind->soundTarget;
+        options.keepsPicture = kind->copiesPicture;
     }
     return options;
 }
@@ -337,7 +338,11 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
         // packets are read only where the job may move a late sound or the start may be hidden,
         // in the run that describes the source unless the whole file's packets are read.
         const bool mayHide = facts.hasPicture() && facts.hasStartKey && facts.idStartTime <= -hiddenStartMinimum;
-        const bool readsHead = facts.hasPicture() && (facts.hasSound() || mayHide) && (options.movesLateSound || mayHide)
+        // Whether the sound's late start is asked for: a job that moves it, or one that keeps
+        // an AVI's picture and so cannot cut from after it.
+        const bool asksSoundLate =
+            options.movesLateSound || (options.keepsPicture && facts.srcDemuxer == QLatin1String("avi"));
+        const bool readsHead = facts.hasPicture() && (facts.hasSound() || mayHide) && (asksSoundLate || mayHide)
                                && !needsTool3Length(facts);
         // The description is asked for only where one of its facts is used: a length, an
         // ASF start, a turn, a changing rate, a transport stream's clock.
@@ -379,7 +384,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
                 facts.srcLength = held;
         }
         if (facts.hasPicture() && (facts.hasSound() || mayHide)
-            && (packets.readable || options.movesLateSound || mayHide)) {
+            && (packets.readable || asksSoundLate || mayHide)) {
             const resultcheck::Spans first = packets.readable ? packets : readsHead ? head : firstPackets(file);
             facts.srcSoundLate = soundLate(first);
             facts.srcHiddenStart = hiddenStart(first);

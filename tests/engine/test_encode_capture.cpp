@@ -122,40 +122,48 @@ TEST(CaptureSources, SoundLateInTheHeaderStaysInPlaceWhenThePictureIsKept)
     }
 }
 
-// How long tool 1 plays the sound of a file for, as it writes it out (-ao pcm): the
-// length of the WAVE file it leaves, in seconds; 0 when it leaves none.
-double playedSoundSeconds(const QString &file, const QTemporaryDir &dir)
+// A DVD authoring tool takes the file: it finds the units a player starts from.
+void authors(const QString &vob, const QTemporaryDir &out)
 {
-    const QString wav = dir.path() + QStringLiteral("/played.wav");
-    if (!testenv::runs(QStringLiteral("mplayer"), {"-really-quiet", "-nolirc", "-vo", "null", "-ao", "pcm:fast:file=" + wav, file}))
-        return 0;
-    return testenv::ffprobe(wav).duration;
-}
-
-// The DVD from a 44.1 kHz source: tool 1 plays its whole sound, and a DVD authoring tool
-// takes it.
-TEST(CaptureSources, TheDvdPlaysWholeAndAuthors)
-{
-    const QString src = testenv::fixture(QStringLiteral("long.avi"));
-    ASSERT_FALSE(src.isEmpty());
-    QTemporaryDir out;
-    const Converted r = convertTo(src, Target{"DVD", "vob"}, out, QStringLiteral(" -channels 2 -srate 48000 -af-add channels=2"),
-                                  QStringLiteral(" -vf-add scale=720:480"));
-    const std::string command = r.stage.command.toStdString();
-    ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
-    EXPECT_NEAR(playedSoundSeconds(r.dst, out), 20.0, 0.3) << command;
-
     QProcess author;
     author.setProcessChannelMode(QProcess::MergedChannels);
     author.setStandardInputFile(QProcess::nullDevice());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("NTSC"));
     author.setProcessEnvironment(env);
-    author.start(QStringLiteral("dvdauthor"), {"-o", out.path() + QStringLiteral("/dvd"), "-t", r.dst});
+    author.start(QStringLiteral("dvdauthor"), {"-o", out.path() + QStringLiteral("/dvd"), "-t", vob});
     ASSERT_TRUE(author.waitForFinished(120000));
     const QString said = QString::fromUtf8(author.readAll());
     EXPECT_EQ(author.exitCode(), 0) << said.toStdString();
     EXPECT_FALSE(said.contains(QLatin1String("no VOBUs found"))) << said.toStdString();
 }
+
+// DVDs tool 1 plays whole, read in order and not, and a DVD authoring tool takes: from a
+// 44.1 kHz source with a moving picture, and from one whose sound starts 1.3 s after its
+// picture, which stays that late (each beep with its flash).
+TEST(CaptureSources, TheDvdPlaysWholeAndAuthors)
+{
+    for (const char *name : {"moving.avi", "latesound.mp4"}) {
+        SCOPED_TRACE(name);
+        const QString src = testenv::fixture(QString::fromLatin1(name));
+        ASSERT_FALSE(src.isEmpty());
+        QTemporaryDir out;
+        const Converted r = convertTo(src, Target{"DVD", "vob"}, out, QStringLiteral(" -channels 2 -srate 48000 -af-add channels=2"),
+                                      QStringLiteral(" -vf-add scale=720:480"));
+        const std::string command = r.stage.command.toStdString();
+        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+        // From the picture's start to the sound's end, as the source has them.
+        const testenv::PacketTimes in = testenv::packetTimes(src);
+        const double whole = in.audio.last - in.video.first;
+        EXPECT_NEAR(testenv::playedSoundSeconds(r.dst, true), whole, 0.3) << command;
+        EXPECT_NEAR(testenv::playedSoundSeconds(r.dst, false), whole, 0.3) << command;
+        const QList<double> before = testenv::beepLags(src), after = testenv::beepLags(r.dst);
+        ASSERT_EQ(after.size(), before.size()) << command;
+        for (qsizetype i = 0; i < before.size(); ++i)
+            EXPECT_NEAR(after[i], before[i], 0.1) << command;
+        authors(r.dst, out);
+    }
+}
+
 
 } // namespace

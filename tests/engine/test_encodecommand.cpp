@@ -307,7 +307,7 @@ TEST_F(EncodeCommand, DvdRunsTheEncoderThenTheConverter)
                                      "vrc_maxrate=9000:vbitrate=4800:vstrict=0:autoaspect -ofps 30000/1001"));
     EXPECT_TRUE(stages[0].endsWith(" \"/v/in.src\" -demuxer lavf -o \"/v/out.vob.mavrell-video.vob\""));
     EXPECT_EQ(stages[1], "/p/OrvexRes3 -y -i \"/v/out.vob.mavrell-video.vob\" -map 0:v -map 0:a? -vcodec copy "
-                         "-acodec ac3 -ab 320000 -ar 48000 -f dvd -muxrate 10080k -packetsize 2048 \"/v/out.vob.mavrell-part\"");
+                         "-acodec ac3 -ab 320000 -ar 48000 -f dvd -muxrate 10080k -packetsize 2048 -muxpreload 0.5 -muxdelay 0.5 \"/v/out.vob.mavrell-part\"");
 }
 
 TEST_F(EncodeCommand, AudioTargetsRunTheConverter)

@@ -435,9 +435,10 @@ TEST(IdentifyProbe, JoinedProgramStreamsHoldBothPieces)
 
 // Choosing a source asks only what the job uses: an AVI's skipped frames come from its
 // index, never from a count of its packets, and a job that copies the streams reads none of
-// the source's packets (no search for skipped frames, no late sound measured). A stand-in
+// the source's packets (no search for skipped frames, no late sound measured) but an AVI's
+// first ones: a cut of an AVI whose sound starts late by its header is refused. A stand-in
 // prober beside tool 3 notes every run.
-TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
+TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsOnlyAnAvisFirstPackets)
 {
     testenv::ProgramDir programDir;
     QTemporaryDir dir;
@@ -454,10 +455,11 @@ TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
         int proberRuns;  // an AVI is described by nothing the job uses: no run for it
     } cases[] = {
         {kind::H264, "skipped.avi", true, true, 0, 1},
-        {kind::Cut, "skipped.avi", false, false, 0, 0},
+        {kind::Cut, "skipped.avi", true, false, 0, 1},
         {kind::H264, "latesound.mp4", true, false, 1.3f, 1},
         {kind::Cut, "latesound.mp4", false, false, 0, 1},
-        {kind::Repair, "mpeg4.avi", false, false, 0, 0},
+        {kind::Repair, "mpeg4.avi", true, false, 0, 1},
+        {kind::Cut, "lateheader.avi", true, false, 1.0f, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind.toStdString() + " from " + c.fixture);

@@ -82,6 +82,11 @@ QStringList recipe(const QString &name)
     r["long.avi"] = QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20", "-f", "lavfi", "-i",
                                 "sine=frequency=440:sample_rate=44100:duration=20"}
                     + QStringList{"-c:v", "mpeg4", "-g", "25", "-c:a", "libmp3lame", "-ac", "2"};
+    // 4 s of a moving 640x360 picture (large frames for its size) with a mono MP3 sound at
+    // 44.1 kHz, as a camera's AVI: a DVD made of it starts with a long run of picture.
+    r["moving.avi"] = QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=4", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:sample_rate=44100:duration=4"}
+                      + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "1", "-b:a", "64k"};
     r["long.wmv"] = QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20", "-f", "lavfi", "-i",
                                 "sine=frequency=440:sample_rate=44100:duration=20"}
                     + QStringList{"-c:v", "wmv2", "-g", "25", "-c:a", "wmav2", "-ac", "2"};
