@@ -217,7 +217,7 @@ bool isRunFileName(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     for (const QString &ending : {encodeflow::partPath(QString()), encodecommand::intermediatePath(QString()),
-                                  changingrate::sourceCopyPath(QString())})
+                                  changingrate::sourceCopyPath(QString()), encodecommand::shownCopyPath(QString())})
         if (name.size() > ending.size() && name.endsWith(ending))
             return true;
     return false;
