@@ -124,3 +124,49 @@ INSTANTIATE_TEST_SUITE_P(Engine, BroughtSource, ::testing::ValuesIn(cases), [](c
 });
 
 } // namespace
+
+namespace {
+
+// A shape of file nobody met yet: the encoder reads the source itself and its result runs
+// short (here a tool 2 that stops after a second wherever it reads the source). The check
+// finds the length wrong and the job is made once more from tool 3's copy of what players
+// show, which comes out whole and in step; a copy that fails the same way is told as a
+// failure, with nothing left.
+TEST(UnknownShape, AResultFoundShortIsMadeAgainFromTheCopyOfWhatPlayersShow)
+{
+    const QString src = testenv::fixture(QStringLiteral("flashbeep.avi"));
+    ASSERT_FALSE(src.isEmpty());
+    for (const bool copyToo : {false, true}) {
+        SCOPED_TRACE(copyToo ? "the copy runs short too" : "the copy comes out whole");
+        testenv::ProgramDir programDir;
+        programDir.fakeTool(2, copyToo ? QByteArray("exec /usr/bin/mencoder \"$@\" -endpos 1\n")
+                                       : QByteArray("case \"$*\" in *.mavrell-shown.mkv*) exec /usr/bin/mencoder \"$@\";;\n"
+                                                    "esac\nexec /usr/bin/mencoder \"$@\" -endpos 1\n"));
+        encodetest::realJob(programDir, src, QStringLiteral("DivX"), QStringLiteral("avi"));
+        testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2");
+        EXPECT_FALSE(encodecommand::readsShownCopy(testjob::source, testjob::job));
+        QTemporaryDir out;
+        const QString dst = out.path() + QStringLiteral("/result.avi");
+        const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+        const std::string command = converted.stage.command.toStdString();
+        EXPECT_TRUE(converted.stage.command.contains(QLatin1String(".mavrell-shown.mkv"))) << command;
+        if (copyToo) {
+            EXPECT_EQ(converted.stage.outcome, encodeflow::Outcome::Failed) << command;
+            EXPECT_TRUE(converted.lastBox.contains(QStringLiteral("The result holds 1.0 s"))) << converted.lastBox.toStdString();
+            EXPECT_TRUE(QDir(out.path()).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(converted.stage.outcome, encodeflow::Outcome::Succeeded) << command << converted.lastBox.toStdString();
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        const testenv::PacketTimes in = testenv::packetTimes(src);
+        const testenv::PacketTimes res = testenv::packetTimes(dst);
+        EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.25) << command;
+        EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
+        const QList<double> before = testenv::beepLags(src), after = testenv::beepLags(dst);
+        ASSERT_EQ(after.size(), before.size()) << lagText(after).toStdString();
+        for (qsizetype i = 0; i < after.size(); ++i)
+            EXPECT_NEAR(after[i], before[i], 0.10) << lagText(after).toStdString();
+    }
+}
+
+} // namespace
