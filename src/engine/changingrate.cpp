@@ -54,11 +54,6 @@ bool asks(const jobrecords::SourceInfo &source)
            && source.hasPicture();
 }
 
-QString readerPiece(const jobrecords::SourceInfo &source)
-{
-    return source.srcSkippedFrames ? QStringLiteral(" -demuxer mov") : QString();
-}
-
 bool skippedFromCounts(const QString &output)
 {
     static const QRegularExpression counts(QStringLiteral("^\\s*(\\w+),(\\d+),(\\d+)\\s*$"), QRegularExpression::MultilineOption);
@@ -106,12 +101,6 @@ bool unevenFromPacketTimes(QList<double> times)
 }
 
 QString sourceCopyPath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-source.mov")); }
-
-QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy)
-{
-    return tool3 + QStringLiteral(" -y -i ") + mdlMavrell::Quoted(src) + QStringLiteral(" -map 0:v:0 -map 0:a? -c copy -f mov ")
-           + mdlMavrell::Quoted(copy);
-}
 
 QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate, double upTo,
                           bool oddSize)

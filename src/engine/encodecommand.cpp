@@ -480,11 +480,10 @@ QString readerOf(const Plan &plan, const SourceInfo &s)
     QString reader = (reencodesVideo && s.srcDemuxer == QLatin1String("avi")) || asfSource || generalTransport
                          ? QStringLiteral(" -demuxer lavf")
                          : QString();
-    // A capture AVI with skipped frames is read from tool 3's MOV copy by the reader that
-    // times each picture by its stamp; a frame rate that changes within the file from tool
-    // 3's constant-rate copy (engine/changingrate.h), by the encoder's own choice.
-    if (plan.sourceCopy == SourceCopy::Streams || plan.sourceCopy == SourceCopy::ConstantRate)
-        reader = changingrate::readerPiece(s);
+    // A frame rate that changes within the file is read from tool 3's constant-rate copy
+    // (engine/changingrate.h), by the encoder's own choice of reader.
+    if (plan.sourceCopy == SourceCopy::ConstantRate)
+        reader.clear();
     // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
     // decoder ("frame_size not respected"): the file ends after a fraction of a second.
     // Its other AAC decoder hands the sound over whole.
@@ -513,7 +512,7 @@ double reorderMove(const SourceInfo &s, const JobSettings &j, const engine::Tool
                    const QString &muxerFormat, SourceCopy copy, bool reencodesVideo, bool keepsSound)
 {
     // The copies of what players show and at a constant rate are written without B-frames.
-    const bool readsOwnPicture = copy == SourceCopy::None || copy == SourceCopy::Streams;
+    const bool readsOwnPicture = copy == SourceCopy::None;
     if (!reencodesVideo || !readsOwnPicture || !keepsSound || !s.hasSound() || s.srcReorderDepth <= 0
         || options.sound != soundrates::Encoder::Wma || muxerFormat != QLatin1String("asf"))
         return 0;
@@ -565,8 +564,6 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
         d.shownBecause = ShownBecause::FailedCheck;
     if (d.shownBecause != ShownBecause::None)
         d.sourceCopy = SourceCopy::Shown;
-    else if (reencodesVideo && s.srcSkippedFrames)
-        d.sourceCopy = SourceCopy::Streams;
     else if (reencodesVideo && s.srcVariableRate)
         d.sourceCopy = SourceCopy::ConstantRate;
     // The copy of what players show keeps each stream's times; the sync correction drops a
@@ -787,10 +784,6 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         b.sourceCopy = shownCopyPath(in.dst);
         first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range, d.shownRate);
         break;
-    case SourceCopy::Streams:
-        b.sourceCopy = changingrate::sourceCopyPath(in.dst);
-        first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy);
-        break;
     case SourceCopy::ConstantRate: {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
         static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
@@ -869,7 +862,9 @@ ShownBecause shownReason(const jobrecords::SourceInfo &s, const jobrecords::JobS
         return ShownBecause::None;
     if (hidesStart(s))
         return ShownBecause::HiddenStart;
-    if (s.srcSkippedFrames || s.srcVariableRate)
+    if (s.srcSkippedFrames)
+        return ShownBecause::SkippedFrames;
+    if (s.srcVariableRate)
         return ShownBecause::None;
     if (s.srcUnevenPicture)
         return ShownBecause::UnevenPicture;

@@ -61,7 +61,6 @@ enum class ShiftPlace {
 // The copy of the source that tool 3 writes for the encoder to read instead of it.
 enum class SourceCopy {
     None,
-    Streams,       // both streams copied into MOV: a capture AVI with skipped frames
     ConstantRate,  // the picture at the encoder's rate: a frame rate that changes
     Shown,         // what players show (ShownBecause tells why)
 };
@@ -71,6 +70,7 @@ enum class ShownBecause {
     None,
     HiddenStart,    // an MP4 whose edit list hides its start
     UnevenPicture,  // a picture whose packets come at changing intervals (a screen recording)
+    SkippedFrames,  // a capture AVI whose recorder skipped frames (empty picture chunks)
     MisreadCodecs,  // codecs the encoder's readers get wrong (H.264 with MP2 or LATM in a TS)
     FailedCheck,    // read directly, the result's lengths or step were wrong
 };

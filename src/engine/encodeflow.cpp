@@ -509,7 +509,10 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         // A source the encoder read itself whose result ran short, long or apart: read once
         // more through tool 3's copy of what players show (which plays every such source
         // right) before a failure is told. A job that cannot read that copy keeps its verdict.
-        if (readAgain && !cmdoutput::stopEncodeFlag) {
+        // The retry offered to a tool that gave up at once comes first; a job retried so
+        // has had its one more run.
+        const bool offered = offerRetry(out.run.percent, out.retried, cmdoutput::stopEncodeFlag, built.mc, written);
+        if (readAgain && !offered && !out.retried && !cmdoutput::stopEncodeFlag) {
             readAgain = false;
             const encodecommand::Built failed = built;
             job.inputs.readShownAfterCheck = true;
@@ -521,7 +524,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
             built = failed;
             break;
         }
-        if (!offerRetry(out.run.percent, out.retried, cmdoutput::stopEncodeFlag, built.mc, written))
+        if (!offered)
             break;
         prompts::MessageRequest ask;
         ask.text = lng[txt::SyncNotPossibleRetry];

@@ -39,16 +39,6 @@ resultcheck::Spans firstPackets(const QString &file)
         cmdoutput::RunTool(resultcheck::probeCommand(prober, file, soundLateWindow), limits).output);
 }
 
-// A transport stream of H.264 picture with MP2 sound or AAC in LATM packets (as DVB
-// broadcasts carry them): through the encoder's general reader and the decoders of tool
-// 3's library its sound came out stretched (15.7 s of 12 s) or empty; H.264 with AAC or
-// AC-3, MPEG-2 with MP2 convert right.
-bool misreadCodecs(const sourcedescription::Description &d)
-{
-    return d.container == QLatin1String("mpegts") && d.pictureCodec == QLatin1String("h264")
-           && (d.soundCodec == QLatin1String("mp2") || d.soundCodec == QLatin1String("aac_latm"));
-}
-
 // The seconds the longer stream holds.
 float heldLength(const resultcheck::Spans &spans)
 {
@@ -416,7 +406,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     // An AVI's empty chunks are read from its index above; an MP4's changing rate from its rates.
     into.srcUnevenPicture = options.encodesPicture && into.hasPicture() && into.srcDemuxer != QLatin1String("avi")
                             && described.container != QLatin1String("mov") && described.unevenPicture;
-    into.srcMisreadCodecs = misreadCodecs(described);
+    into.srcMisreadCodecs = into.hasPicture() && sourcedescription::misreadCodecs(described);
     if (decodes)
         *decodes = md5.isEmpty() || sourcecheck::sourceDecodes(into, out, QFileInfo(md5).size() > 0);
 

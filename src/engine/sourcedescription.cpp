@@ -195,6 +195,18 @@ Description fromTool3(const QString &text)
     return d;
 }
 
+bool misreadCodecs(const Description &d)
+{
+    const QString &picture = d.pictureCodec;
+    const QString &sound = d.soundCodec;
+    if (d.container == QLatin1String("mpegts"))
+        return picture == QLatin1String("h264") && (sound == QLatin1String("mp2") || sound == QLatin1String("aac_latm"));
+    if (d.container == QLatin1String("mpeg"))
+        return sound == QLatin1String("ac3");
+    return picture == QLatin1String("flv1") || picture.startsWith(QLatin1String("rv"))
+           || (picture == QLatin1String("h263") && sound == QLatin1String("aac"));
+}
+
 Description describe(const QString &file)
 {
     if (!mdlMavrell::Quotable(file))

@@ -123,7 +123,7 @@ TEST(TimedSources, ACaptureWithSkippedFramesConvertsWholeWithEveryFlash)
         ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
         const QStringList runs = encodecommand::stages(r.stage.command);
         ASSERT_GE(runs.size(), 2);
-        EXPECT_TRUE(runs.first().endsWith(QStringLiteral(".mavrell-source.mov\""))) << command;
+        EXPECT_TRUE(runs.first().endsWith(QStringLiteral(".mavrell-shown.mkv\""))) << command;
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(r.dst).fileName()});
 
         const testenv::PacketTimes res = testenv::packetTimes(r.dst);
@@ -145,7 +145,7 @@ TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
     const QString dst = out.path() + QStringLiteral("/a result.avi");
     const QString seen = out.path() + QStringLiteral("/seen");
     programDir.fakeTool(2, "{ cat '" + QFile::encodeName(mdlMavrell::SettingsFolder()) + "'Mavrell.*.run; for a; do\n"
-                           "  case $a in *.mov) test -s \"$a\" && echo \"read=$a\";; esac; done; } > '" + QFile::encodeName(seen)
+                           "  case $a in *.mkv) test -s \"$a\" && echo \"read=$a\";; esac; done; } > '" + QFile::encodeName(seen)
                            + "'\nexit 1\n");
     encodetest::RecordingWindow window;
     ScriptedPrompts prompts;
@@ -154,7 +154,7 @@ TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
     QFile f(seen);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.command.toStdString();
     const QString text = QString::fromUtf8(f.readAll());
-    const QString copy = changingrate::sourceCopyPath(dst);
+    const QString copy = encodecommand::shownCopyPath(dst);
     EXPECT_TRUE(text.contains(QStringLiteral("file=") + copy + QLatin1Char('\n'))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("read=") + copy + QLatin1Char('\n'))) << text.toStdString();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen")});

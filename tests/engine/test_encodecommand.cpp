@@ -350,15 +350,17 @@ TEST_F(EncodeCommand, AudioTargetsRunTheConverter)
 }
 
 // A capture AVI with skipped frames: a job that encodes its picture again reads tool 3's
-// MOV copy (written beside the target, its path quoted) by its stamps, behind any second
-// run, without the sync correction; a job that keeps the picture reads the source itself.
+// copy of what players show at the rate it writes (written beside the target, its path
+// quoted), behind any second run, without the sync correction; a job that keeps the
+// picture reads the source itself.
 TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
 {
     testjob::source.srcSkippedFrames = true;
     struct Case {
-        const char *format, *ext;
+        const char *format, *ext, *rate;
         int runs;  // 0: no copy
-    } cases[] = {{"DivX", "avi", 2}, {"WMV8", "wmv", 2}, {"DVD", "vob", 3}, {"AudIsMp3", "avi", 0}, {"onlyTransVol", "avi", 0}};
+    } cases[] = {{"DivX", "avi", "25", 2}, {"WMV8", "wmv", "25", 2}, {"DVD", "vob", "30000/1001", 3}, {"AudIsMp3", "avi", "", 0},
+                 {"onlyTransVol", "avi", "", 0}};
     const QString dst = QStringLiteral("/v/a b.x");
     for (const Case &c : cases) {
         const auto b = builtFor(c.format, c.ext, dst);
@@ -366,15 +368,16 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
         ASSERT_FALSE(b.command.isEmpty()) << c.format;
         if (c.runs == 0) {
             EXPECT_TRUE(b.sourceCopy.isEmpty()) << c.format;
-            EXPECT_FALSE(b.command.contains(".mavrell-source.mov")) << b.command.toStdString();
+            EXPECT_FALSE(b.command.contains(".mavrell-shown.mkv")) << b.command.toStdString();
             continue;
         }
-        EXPECT_EQ(b.sourceCopy, dst + ".mavrell-source.mov");
+        EXPECT_EQ(b.sourceCopy, encodecommand::shownCopyPath(dst));
         ASSERT_EQ(runs.size(), c.runs) << b.command.toStdString();
         const QString copy = Quoted(b.sourceCopy);
-        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -i \"/v/in.src\" -map 0:v:0 -map 0:a? -c copy -f mov " + copy);
+        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -i \"/v/in.src\" -map 0:v:0 -map 0:a:0? -vf fps="
+                               + QString::fromLatin1(c.rate) + " -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska " + copy);
         EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
-        EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer mov -o ")) << runs[1].toStdString();
+        EXPECT_TRUE(runs[1].contains(" " + copy + " -o ")) << runs[1].toStdString();
         EXPECT_FALSE(b.command.contains("-demuxer lavf")) << b.command.toStdString();
         // The copy's stamps keep the gaps: the sync correction ran the picture ahead before them.
         EXPECT_EQ(b.mc, " -mc 0") << c.format;
