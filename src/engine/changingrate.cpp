@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cmath>
 
 namespace changingrate {
 
@@ -84,7 +85,7 @@ bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source)
                                  .output);
 }
 
-bool unevenFromPacketTimes(QList<double> times)
+bool unevenFromPacketTimes(QList<double> times, int untimed)
 {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
@@ -96,8 +97,23 @@ bool unevenFromPacketTimes(QList<double> times)
     QList<double> sorted = steps;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const double usual = sorted[sorted.size() / 2];
-    const double widest = *std::max_element(steps.begin(), steps.end());
-    return usual > 0 && widest > 1.5 * usual + 0.01;
+    if (!(usual > 0))
+        return false;
+    // A wide step that is a whole number of usual ones is as many pictures whose packets
+    // carry no time (a program stream need not time each); more of them than untimed
+    // packets, or any other wide step, is a picture that comes unevenly.
+    int missing = 0;
+    for (const double step : steps) {
+        if (step <= 1.5 * usual + 0.01)
+            continue;
+        const double count = std::round(step / usual);
+        if (std::abs(step - count * usual) > 0.01)
+            return true;
+        missing += int(count) - 1;
+        if (missing > untimed)
+            return true;
+    }
+    return false;
 }
 
 QString sourceCopyPath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-source.mov")); }

@@ -53,8 +53,9 @@ constexpr double unevenWindow = 60;
 // From the presentation times of the picture's packets (in any order): true when, of at
 // least 8 distinct times, two neighbours lie more than half as far apart again as the
 // usual (median) step and 10 ms beyond it; a container's rounding to the millisecond
-// (33 and 34 ms at 29.97 fps) is no change.
-bool unevenFromPacketTimes(QList<double> times);
+// (33 and 34 ms at 29.97 fps) is no change, nor is a step of whole usual steps where as
+// many of the picture's packets carried no time (`untimed`).
+bool unevenFromPacketTimes(QList<double> times, int untimed = 0);
 // The constant-rate copy that a job whose picture is encoded again reads instead of a
 // source whose rate changes, beside target dst.
 QString sourceCopyPath(const QString &dst);

@@ -107,6 +107,7 @@ namespace {
 // give them; the other lines are kept for the description.
 struct PacketTimesReader {
     QHash<int, QList<double>> times;
+    QHash<int, int> untimed;  // packets without a time, by stream
     QString described;
     void line(QStringView text)
     {
@@ -120,6 +121,8 @@ struct PacketTimesReader {
         const double t = fieldOf(l, QStringLiteral("pts_time")).toDouble(&timed);
         if (ok && timed)
             times[index] << t;
+        else if (ok)
+            ++untimed[index];
     }
     // The description, its picture judged by its packets' times.
     Description finish() const
@@ -127,7 +130,8 @@ struct PacketTimesReader {
         Description d = fromProber(described);
         for (const QString &l : described.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (l.startsWith(QLatin1String("stream|")) && fieldOf(l, QStringLiteral("codec_type")) == QLatin1String("video")) {
-                d.unevenPicture = changingrate::unevenFromPacketTimes(times.value(fieldOf(l, QStringLiteral("index")).toInt()));
+                const int index = fieldOf(l, QStringLiteral("index")).toInt();
+                d.unevenPicture = changingrate::unevenFromPacketTimes(times.value(index), untimed.value(index));
                 break;
             }
         }

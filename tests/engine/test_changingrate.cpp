@@ -207,10 +207,14 @@ TEST(ChangingRate, UnevenPictureFromItsPacketTimes)
     standing += evenly(1.2, 1 / 30.0, 10);
     QList<double> oneGap = evenly(0, 0.04, 100);
     oneGap.removeAt(50);  // a single frame lost in a broadcast
+    QList<double> untimed = evenly(0, 0.04, 100);  // a program stream times not every picture
+    for (int i : {80, 60, 40, 20, 19})
+        untimed.removeAt(i);
     const struct {
         const char *name;
         QList<double> times;
         bool uneven;
+        int untimed = 0;
     } cases[] = {
         {"constant", evenly(0, 0.04, 200), false},
         {"rounded to ms", rounded, false},
@@ -221,7 +225,9 @@ TEST(ChangingRate, UnevenPictureFromItsPacketTimes)
         {"rate drops", screen, true},
         {"stands still", standing, true},
         {"one frame lost", oneGap, true},
+        {"pictures without times", untimed, false, 5},
+        {"more gaps than untimed pictures", untimed, true, 4},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(changingrate::unevenFromPacketTimes(c.times), c.uneven) << c.name;
+        EXPECT_EQ(changingrate::unevenFromPacketTimes(c.times, c.untimed), c.uneven) << c.name;
 }

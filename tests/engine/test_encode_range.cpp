@@ -2,6 +2,7 @@
 // start together and run the marked length, as ffprobe's packet times show; a range
 // that runs past the end of the picture; and one that starts before a late sound.
 #include "engine/encodetargets.h"
+#include "engine/encodecommand.h"
 #include "engine/keyframeprobe.h"
 #include "engine/testjob.h"
 
@@ -206,8 +207,11 @@ TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlas
     testjob::job.markOut = 8;
     QStringList asked;
     const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::Yes, asked);
-    // Named as the box names it: to a tenth of a second, the key frame at 2.08 s.
-    EXPECT_NEAR(a.start, 2.08, 0.06) << a.range.toStdString();
+    // Named as the box names it: to a tenth of a second, the key frame at 2.08 s; a source
+    // read from tool 3's copy of what players show (the TS's H.264 with MP2), in which
+    // every picture is a key frame, starts at the mark itself.
+    const double keyFrame = encodecommand::readsShownCopy(testjob::source, testjob::job) ? 2.5 : 2.08;
+    EXPECT_NEAR(a.start, keyFrame, 0.06) << a.range.toStdString();
     const QString dst = out.path() + "/range.avi";
     prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
     const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
