@@ -72,7 +72,15 @@ TEST(CaptureSources, ACaptureWithIrregularGapsConvertsWholeInStep)
         EXPECT_LT(res.video.last - res.video.first, in.audio.last - in.audio.first + 0.25) << command;
         EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
         encodetest::expectBeepsWhereTheSourceHasThem(r.dst, sourceLags, command);
-        const QList<double> scores = testenv::pictureScores(r.dst, src, moments);
+        // From a Matroska copy of the result's picture: a seek in an MPEG program stream
+        // lands where its packets happen to lie (the same pictures muxed apart scored 28 and
+        // 11 dB at one instant).
+        QString compared = r.dst;
+        if (r.dst.endsWith(QLatin1String(".mpg"))) {
+            compared = out.path() + QStringLiteral("/picture.mkv");
+            ASSERT_TRUE(testenv::ffmpeg({"-fflags", "+genpts", "-i", r.dst, "-map", "0:v:0", "-c", "copy", compared}));
+        }
+        const QList<double> scores = testenv::pictureScores(compared, src, moments);
         for (qsizetype i = 0; i < scores.size(); ++i)
             EXPECT_GE(scores[i], 20) << "at " << moments[i] << " s\n" << command;
     }
