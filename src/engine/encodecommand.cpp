@@ -598,8 +598,8 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     d.muxerFormat = generalMuxerFormat(*d.options);
     if (d.sourceCopy == SourceCopy::Shown && d.shownBecause != ShownBecause::HiddenStart)
         d.shownRate = writtenRate(*d.options, s, j);
-    // The copy of a range starts a second before it (on the millisecond): a range late in a
-    // long source decoded all of it before the range, and 60 s in cost ... (see
+    // The copy of a range starts a second before it (on the millisecond): from the source's
+    // start, a range late in a long source made a copy of all of it before the range (see
     // docs/decisions.md, "The copy of what players show is kept to the range").
     if (d.sourceCopy == SourceCopy::Shown && d.seeks)
         d.shownFrom = std::max(0.0, std::floor((seekSeconds(range) - 1) * 1000) / 1000);
