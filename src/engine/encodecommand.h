@@ -73,6 +73,9 @@ enum class ShownBecause {
     SkippedFrames,  // a capture AVI whose recorder skipped frames (empty picture chunks)
     MisreadCodecs,  // codecs the encoder's readers get wrong (H.264 with MP2 or LATM in a TS)
     FailedCheck,    // read directly, the result's lengths or step were wrong
+    // A range whose start the encoder's seek gets wrong: an H.264 TS with B-frames (the key
+    // frame held too short, the sound late) and an MPEG program stream (its first picture twice)
+    SeekMisread,
 };
 
 // What is decided for one job before its command is written: the kind's row, the sync
@@ -91,6 +94,9 @@ struct Plan {
     // The rate, as the encoder's -ofps writes it, at which that copy repeats each picture for
     // as long as the source shows it; "": each picture at its own time (the hidden start's).
     QString shownRate;
+    // Where in the source that copy starts, seconds: a little before a range's start, so
+    // that nothing before the range is decoded; the encoder's seek counts from there.
+    double shownFrom = 0;
     QString muxerFormat;         // the container of tool 2's general muxer; "" its own muxer
     double lateGap = 0;          // a late source sound kept where it was (jobs from the start)
     double rangeGap = 0;         // a late sound within a range that starts before it: delayed in itself
