@@ -299,6 +299,15 @@ QString silenceBefore(double seconds)
            + QStringLiteral(":all=1");
 }
 
+// Tool 3's filters that start the sound `seconds` into it, at the time its start had, and
+// end it with as much silence: it keeps its length. Tool 3 counts an input's times from its
+// first packet, so the cut is taken from the sound's own start.
+QString soundFrom(double seconds)
+{
+    const QString s = numbertext::number(seconds);
+    return QStringLiteral(" -af atrim=start=") + s + QStringLiteral(",asetpts=PTS-STARTPTS,apad=pad_dur=") + s;
+}
+
 QString lateSoundRewrite(double seconds, const Prepared &p)
 {
     return QStringLiteral(" -map 0:v -map 0:a? -c:v copy") + silenceBefore(seconds) + QStringLiteral(" -c:a libmp3lame -b:a ")
@@ -553,6 +562,13 @@ double reorderMove(const SourceInfo &s, const JobSettings &j, const engine::Tool
 
 } // namespace
 
+double Plan::resultSoundFilled() const
+{
+    // Tool 3 puts the whole later move as silence before the sound: the part of it that
+    // moves the sound (not the kept gap) is what resultSoundOffset counts.
+    return shiftPlace == ShiftPlace::SilenceBefore ? std::max(0.0, resultSoundOffset()) : 0;
+}
+
 double Plan::resultSoundOffset() const
 {
     // The part of the move the result's times show (a header's start, tool 3's moved
@@ -653,15 +669,22 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
         // by tool 3 making the MP3 sound again with silence before it; an earlier sound loses
         // its first moments (see earlierSoundStage).
         const bool avi = d.muxerFormat == QLatin1String("avi");
-        // A DVD's second run makes the sound again (AC-3): a late source sound that is to
-        // stay whole gets silence before it there, its packets starting with the picture's.
-        // Moved in its times, the sound's first packet came after a second of picture sectors
-        // in a row, and a player that reads the file in order gave up on the sound (see
-        // docs/decisions.md, "A DVD's picture may not run ahead of its sound at the start").
-        if (d.shift > 0 && late && d.options->rewrite.contains(QLatin1String(" -acodec ac3"))) {
+        // A DVD's second run makes the sound again (AC-3), so the move goes into the sound
+        // itself there: a later sound (a late source sound that is to stay whole, the delay
+        // asked for) gets silence before it, its packets starting with the picture's; an
+        // earlier one loses its first moments and gets as much silence at its end. Moved in
+        // its times, a later sound's first packet came after a second of picture sectors in
+        // a row, and a player that reads the file in order gave up on the sound (see
+        // docs/decisions.md, "A DVD's picture may not run ahead of its sound at the start");
+        // a picture moved later left the file's first unit without one, which a DVD
+        // authoring tool refuses ("A DVD's sound delay is made in its sound").
+        const bool remadeAc3 = d.options->rewrite.contains(QLatin1String(" -acodec ac3"));
+        if (d.shift > 0 && remadeAc3) {
             d.shiftPlace = ShiftPlace::SilenceBefore;
             d.keptShift -= d.shift;
         }
+        else if (d.shift < 0 && remadeAc3)
+            d.shiftPlace = ShiftPlace::CutSoundStart;
         else if (!d.options->rewrite.isEmpty() || !avi)
             d.shiftPlace = ShiftPlace::SecondRun;
         else if (d.shift > 0 && late) {
@@ -694,6 +717,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (!d.options)
         return b;
     b.soundOffset = d.resultSoundOffset();
+    b.soundFilled = d.resultSoundFilled();
     b.keptShift = d.keptShift;
     if (kind->copyJob)
         b.expectedDemuxer = engine::copyContainer(j.targetExt);
@@ -805,7 +829,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                               written, 0);
         break;
     case ShiftPlace::CutSoundStart:
-        second = earlierSoundStage(in.tool3, intermediate, -d.shift, p.arate, written);
+        second = d.options->rewrite.isEmpty()
+                     ? earlierSoundStage(in.tool3, intermediate, -d.shift, p.arate, written)
+                     : rewriteStage(in.tool3, intermediate, d.options->rewrite + soundFrom(-d.shift), written, 0);
         break;
     }
     if (d.twoRuns && second.isEmpty())

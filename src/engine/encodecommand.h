@@ -52,10 +52,10 @@ enum class ShiftPlace {
     Header,         // tool 2's own AVI muxer writes it into the file's header (-audio-delay)
     SecondRun,      // tool 3 moves the sound's times when it writes the target (-itsoffset)
     DelayFilter,    // the sound itself is delayed by tool 2's delay filter (tool 3's AVI)
-    SilenceBefore,  // tool 3 makes the MP3 sound again with silence before it (a late
-                    // source sound that is to stay whole, in tool 3's AVI)
+    SilenceBefore,  // tool 3 makes the sound again with silence before it (a late source
+                    // sound that is to stay whole, in tool 3's AVI; a later sound in a DVD)
     CutSoundStart,  // tool 3 reads the sound from the move on and pads its end (an earlier
-                    // sound in tool 3's AVI)
+                    // sound in tool 3's AVI and in a DVD)
 };
 
 // The copy of the source that tool 3 writes for the encoder to read instead of it.
@@ -118,6 +118,10 @@ struct Plan {
     // Seconds by which the result's sound times lie after its picture's, against the
     // source's own timing (resultcheck::Expectation::soundOffset).
     double resultSoundOffset() const;
+    // Of that move, the seconds tool 3 made silence at the sound's start: the result's sound
+    // starts that much before its moved time, and is that much longer
+    // (resultcheck::Expectation::soundFilled).
+    double resultSoundFilled() const;
 };
 // The plan of a job of a picture target or a stream copy (the sound targets are one run
 // of tool 3 and need none: their plan has no options).
@@ -138,6 +142,8 @@ struct Built {
     QString subtitleCopy;
     // The plan's resultSoundOffset(): what the result check allows between the streams.
     double soundOffset = 0;
+    // The plan's resultSoundFilled(): the silence before the sound that the move made.
+    double soundFilled = 0;
     // The plan's keptShift: for a command the developer changed in review, the check reads
     // the move back from the text (resultcheck::soundOffset) less this.
     double keptShift = 0;

@@ -645,6 +645,7 @@ TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
         const char *range;
         ShiftPlace place;
         double offset;  // what the result check allows between the streams
+        double filled = 0;  // of that, the silence made before the sound
     } cases[] = {
         {"DivX", "avi", "", 0, "", ShiftPlace::Header, 0},           // the MP3 padding alone
         {"DivX", "avi", " -audio-delay 0.5", 0, "", ShiftPlace::Header, 0.5},
@@ -655,7 +656,14 @@ TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
         {"MPEG2", "mpg", " -audio-delay 0.5", 0, "", ShiftPlace::SecondRun, 0.5},
         {"MP42", "avi", " -audio-delay 0.5", 0, "", ShiftPlace::DelayFilter, 0},
         {"MP42", "avi", " -audio-delay -0.5", 0, "", ShiftPlace::CutSoundStart, 0},
-        {"MP42", "avi", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5},
+        {"MP42", "avi", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5, 0.5},
+        {"MP42", "avi", " -audio-delay -0.5", 1.3f, "", ShiftPlace::SilenceBefore, -0.5},
+        // A DVD makes its sound again: a later one gets silence, an earlier one loses its start.
+        {"DVD", "vob", "", 1.3f, "", ShiftPlace::SilenceBefore, 0},
+        {"DVD", "vob", " -audio-delay 0.5", 0, "", ShiftPlace::SilenceBefore, 0.5, 0.5},
+        {"DVD", "vob", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5, 0.5},
+        {"DVD", "vob", " -audio-delay -0.5", 0, "", ShiftPlace::CutSoundStart, 0},
+        {"VCD", "dat", " -audio-delay -0.5", 0, "", ShiftPlace::SecondRun, -0.5},
         // A range from after the late start: nothing to keep.
         {"WMV8", "wmv", "", 1.3f, " -ss 00:00:02.0 -endpos 00:00:03.0", ShiftPlace::None, 0},
     };
@@ -672,6 +680,7 @@ TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
         const std::string what = std::string(c.format) + c.delay + " late " + std::to_string(c.late) + c.range;
         EXPECT_EQ(plan.shiftPlace, c.place) << what;
         EXPECT_NEAR(plan.resultSoundOffset(), c.offset, 0.0001) << what;
+        EXPECT_NEAR(built.soundFilled, c.filled, 0.0001) << what;
         EXPECT_DOUBLE_EQ(built.soundOffset, plan.resultSoundOffset()) << what;
         EXPECT_NEAR(resultcheck::soundOffset(built.command) - built.keptShift, built.soundOffset, 0.0001) << what;
         EXPECT_EQ(built.command.count(QLatin1Char('\n')) > 0, plan.twoRuns) << what;
