@@ -198,6 +198,7 @@ TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
 // from the two read from the copy.
 struct ContainerCase {
     const char *fixture, *format, *ext;
+    float markIn = 2.5f, markOut = 8;
 };
 std::ostream &operator<<(std::ostream &os, const ContainerCase &c) { return os << c.fixture << " " << c.format; }
 
@@ -212,14 +213,14 @@ TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlas
     // The DivX preset's sound, as the window sets it.
     testjob::job.audioBitrateText = QStringLiteral("64");
     testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 22050 -af-add channels=2");
-    testjob::job.markIn = 2.5f;
-    testjob::job.markOut = 8;
+    testjob::job.markIn = c.markIn;
+    testjob::job.markOut = c.markOut;
     QStringList asked;
     const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::Yes, asked);
     // Named as the box names it: to a tenth of a second, the key frame at 2.08 s; a source
     // read from tool 3's copy of what players show (the TS's H.264 with MP2), in which
     // every picture is a key frame, starts at the mark itself.
-    const double keyFrame = encodecommand::readsShownCopy(testjob::source, testjob::job) ? 2.5 : 2.08;
+    const double keyFrame = encodecommand::readsShownCopy(testjob::source, testjob::job) ? c.markIn : 2.08;
     EXPECT_NEAR(a.start, keyFrame, 0.06) << a.range.toStdString();
     const QString dst = out.path() + "/range." + QString::fromLatin1(c.ext);
     prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
@@ -246,7 +247,7 @@ TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlas
     const QList<double> sourceLags = testenv::beepLags(src);
     ASSERT_FALSE(sourceLags.isEmpty());
     const QList<double> lags = testenv::beepLags(dst);
-    ASSERT_EQ(lags.size(), 3) << command;  // the flashes at 3, 5 and 7 s
+    ASSERT_EQ(lags.size(), 3) << command;  // the flashes at 3, 5 and 7 s (17, 19, 21)
     for (qsizetype i = 0; i < lags.size(); ++i)
         EXPECT_NEAR(lags[i], sourceLags.first(), 0.04) << "flash " << i << "\n" << command;
 }
@@ -257,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ContainerCase{"sparsekeys.mkv", "DivX", "avi"}, ContainerCase{"sparsekeys.mp4", "DivX", "avi"},
                       ContainerCase{"sparsekeys.ts", "DivX", "avi"}, ContainerCase{"sparsekeysaac.ts", "DivX", "avi"},
                       ContainerCase{"sparsekeys.mpg", "DivX", "avi"}, ContainerCase{"sparsekeysaac.ts", "MPEG2", "mpg"},
-                      ContainerCase{"sparsekeys.mpg", "MPEG2", "mpg"}),
+                      ContainerCase{"sparsekeys.mpg", "MPEG2", "mpg"},
+                      // Late in a longer source: the copy starts a second before the range.
+                      ContainerCase{"sparsekeys24.mpg", "DivX", "avi", 15.5f, 22}),
     [](const auto &info) {
         return encodetest::caseName(info.param.fixture) + (std::string(info.param.format) == "DivX" ? "" : "_to_MPEG2");
     });
