@@ -107,10 +107,17 @@ bool unevenFromPacketTimes(QList<double> times)
 
 QString sourceCopyPath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-source.mov")); }
 
-QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy)
+QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy, double from, double upTo)
 {
-    return tool3 + QStringLiteral(" -y -i ") + mdlMavrell::Quoted(src) + QStringLiteral(" -map 0:v:0 -map 0:a? -c copy -f mov ")
-           + mdlMavrell::Quoted(copy);
+    // The seek is written half a millisecond past the key frame: tool 3 lands on the key
+    // frame at or before it and starts the copy's picture there at 0 (its time base rounds
+    // the half millisecond away); written short of it by the decimals' rounding, it landed
+    // on the key frame before and the copy hid that stretch behind an edit list, which the
+    // encoder's MOV reader does not follow.
+    const QString seek = from > 0 ? QStringLiteral(" -ss ") + QString::number(from + 0.0005, 'f', 4) : QString();
+    const QString length = upTo > from ? QStringLiteral(" -t ") + numbertext::number(std::ceil(upTo - from) + 1) : QString();
+    return tool3 + QStringLiteral(" -y") + seek + QStringLiteral(" -i ") + mdlMavrell::Quoted(src) + length
+           + QStringLiteral(" -map 0:v:0 -map 0:a? -c copy -f mov ") + mdlMavrell::Quoted(copy);
 }
 
 QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate, double upTo,

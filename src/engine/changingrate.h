@@ -64,7 +64,10 @@ bool unevenFromPacketTimes(QList<double> times);
 QString sourceCopyPath(const QString &dst);
 
 // Tool 3's run that writes that copy: the first picture and every sound stream, unchanged.
-QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy);
+// from: a key frame of the source (seconds) the copy starts at, its stamps counted from
+// it; 0 for the start. upTo: the seconds of the source the job reads (a range's end), 0 for
+// all of it; the copy runs a second past it.
+QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy, double from = 0, double upTo = 0);
 
 // A source whose rate changes is not read by the encoder itself. Its MP4 reader times
 // each picture by its stamp but starts at the edit list's first picture, which with

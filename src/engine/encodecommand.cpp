@@ -1,5 +1,6 @@
 #include "engine/encodecommand.h"
 
+#include "engine/aviindex.h"
 #include "engine/changingrate.h"
 #include "engine/identifyprobe.h"
 #include "engine/pictureshape.h"
@@ -561,6 +562,11 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
         d.sourceCopy = SourceCopy::Shown;
     else if (reencodesVideo && s.srcSkippedFrames)
         d.sourceCopy = SourceCopy::Streams;
+    // A range's MOV copy starts at the key frame the index lists at or before the seek: the
+    // copy's stamps then start at 0 with that frame, and nothing before it is copied.
+    if (d.sourceCopy == SourceCopy::Streams && d.seeks && in.indexKeyFrame > 0
+        && in.indexKeyFrame <= seekSeconds(range))
+        d.copyFrom = in.indexKeyFrame;
     else if (reencodesVideo && s.srcVariableRate)
         d.sourceCopy = SourceCopy::ConstantRate;
     // The copy of what players show keeps each stream's times; the sync correction drops a
@@ -642,6 +648,13 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     return d;
 }
 
+double indexKeyFrameFor(const QString &src, const QString &range)
+{
+    if (!range.contains(QLatin1String("-ss ")))
+        return -1;
+    return aviindex::keyFrameAtOrBefore(src, seekSeconds(range));
+}
+
 Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &range, const Inputs &in)
 {
     Built b;
@@ -664,7 +677,12 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const QString written = in.output.isEmpty() ? in.dst : in.output;
 
     const QString harddup = QStringLiteral(" -vf-add harddup") + d.mc;
-    const QString rangeOpts = range + frameLimit(range);
+    QString rangeOpts = range + frameLimit(range);
+    if (d.copyFrom > 0) {
+        // The encoder seeks in a copy that starts at copyFrom.
+        static const QRegularExpression ss(QStringLiteral(" -ss \\S+"));
+        rangeOpts.replace(ss, QStringLiteral(" -ss ") + QString::number(seekSeconds(range) - d.copyFrom, 'f', 3));
+    }
     // The sound at a rate its encoder takes.
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), d.options->sound);
     QString tail;
@@ -771,7 +789,8 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     case SourceCopy::Streams:
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
-        first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy);
+        first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy, d.copyFrom,
+                                              d.seeks && endposSeconds(range) > 0 ? seekSeconds(range) + endposSeconds(range) : 0);
         break;
     case SourceCopy::ConstantRate: {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);

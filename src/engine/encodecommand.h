@@ -41,6 +41,9 @@ struct Inputs {
     // Where in the source the range's result starts when the key-frame alignment found it
     // (the key frame the seek lands on, in source seconds); -1: at the range's seek time.
     float rangeStart = -1;
+    // The last key frame at or before the range's seek (source seconds) as an AVI's own
+    // index lists it (aviindex::keyFrameAtOrBefore); -1 unknown.
+    double indexKeyFrame = -1;
     // The threads tool 2's decoder and encoder are given; 0: the machine's cores
     // (engine/toolthreads.h).
     int threads = 0;
@@ -87,6 +90,9 @@ struct Plan {
     QString mc;                  // " -mc 1" or " -mc 0"
     QString reader;              // tool 2's reader options after the source
     SourceCopy sourceCopy = SourceCopy::None;
+    // Where in the source the MOV copy of a capture with skipped frames starts (a key frame
+    // at or before the range's seek, which the encoder's seek then counts from), seconds.
+    double copyFrom = 0;
     ShownBecause shownBecause = ShownBecause::None;
     // The rate, as the encoder's -ofps writes it, at which that copy repeats each picture for
     // as long as the source shows it; "": each picture at its own time (the hidden start's).
@@ -113,6 +119,10 @@ struct Plan {
     // source's own timing (resultcheck::Expectation::soundOffset).
     double resultSoundOffset() const;
 };
+// Inputs::indexKeyFrame of an AVI source src for a range: read from the file's own index
+// where the range seeks; -1 without a seek or an index.
+double indexKeyFrameFor(const QString &src, const QString &range);
+
 // The plan of a job of a picture target or a stream copy (the sound targets are one run
 // of tool 3 and need none: their plan has no options).
 Plan plan(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, const QString &range,

@@ -340,6 +340,10 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     // to what a stopped run wrote).
     const QString part = partPath(target);
     job.inputs.output = part;
+    // A capture AVI with skipped frames is copied for the encoder from the key frame before
+    // a range's seek, which its index tells without reading the pictures.
+    if (s.srcSkippedFrames && s.srcDemuxer == QLatin1String("avi") && job.inputs.indexKeyFrame < 0)
+        job.inputs.indexKeyFrame = encodecommand::indexKeyFrameFor(job.inputs.src, job.range);
     std::optional<runrecord::Record> record;
     std::optional<runrecord::Claim> claim;
     QString inUse;
