@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cmath>
 
 namespace changingrate {
 
@@ -54,11 +55,6 @@ bool asks(const jobrecords::SourceInfo &source)
            && source.hasPicture();
 }
 
-QString readerPiece(const jobrecords::SourceInfo &source)
-{
-    return source.srcSkippedFrames ? QStringLiteral(" -demuxer mov") : QString();
-}
-
 bool skippedFromCounts(const QString &output)
 {
     static const QRegularExpression counts(QStringLiteral("^\\s*(\\w+),(\\d+),(\\d+)\\s*$"), QRegularExpression::MultilineOption);
@@ -89,7 +85,7 @@ bool probeSkipped(const QString &file, const jobrecords::SourceInfo &source)
                                  .output);
 }
 
-bool unevenFromPacketTimes(QList<double> times)
+bool unevenFromPacketTimes(QList<double> times, int untimed)
 {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
@@ -101,24 +97,26 @@ bool unevenFromPacketTimes(QList<double> times)
     QList<double> sorted = steps;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const double usual = sorted[sorted.size() / 2];
-    const double widest = *std::max_element(steps.begin(), steps.end());
-    return usual > 0 && widest > 1.5 * usual + 0.01;
+    if (!(usual > 0))
+        return false;
+    // A wide step that is a whole number of usual ones is as many pictures whose packets
+    // carry no time (a program stream need not time each); more of them than untimed
+    // packets, or any other wide step, is a picture that comes unevenly.
+    int missing = 0;
+    for (const double step : steps) {
+        if (step <= 1.5 * usual + 0.01)
+            continue;
+        const double count = std::round(step / usual);
+        if (std::abs(step - count * usual) > 0.01)
+            return true;
+        missing += int(count) - 1;
+        if (missing > untimed)
+            return true;
+    }
+    return false;
 }
 
 QString sourceCopyPath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-source.mov")); }
-
-QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy, double from, double upTo)
-{
-    // The seek is written half a millisecond past the key frame: tool 3 lands on the key
-    // frame at or before it and starts the copy's picture there at 0 (its time base rounds
-    // the half millisecond away); written short of it by the decimals' rounding, it landed
-    // on the key frame before and the copy hid that stretch behind an edit list, which the
-    // encoder's MOV reader does not follow.
-    const QString seek = from > 0 ? QStringLiteral(" -ss ") + QString::number(from + 0.0005, 'f', 4) : QString();
-    const QString length = upTo > from ? QStringLiteral(" -t ") + numbertext::number(std::ceil(upTo - from) + 1) : QString();
-    return tool3 + QStringLiteral(" -y") + seek + QStringLiteral(" -i ") + mdlMavrell::Quoted(src) + length
-           + QStringLiteral(" -map 0:v:0 -map 0:a? -c copy -f mov ") + mdlMavrell::Quoted(copy);
-}
 
 QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate, double upTo,
                           bool oddSize)

@@ -23,16 +23,12 @@ bool ratesDiffer(double average, double base);
 // reader ("lavfpref" or "lavf") with a picture.
 bool asks(const jobrecords::SourceInfo &source);
 
-// The encoder's reader for a source whose picture is encoded again: its MOV reader for
-// the MOV copy of a capture with skipped frames, "" for every other source (a changing
-// rate is read from its constant-rate copy as any MP4 is).
-QString readerPiece(const jobrecords::SourceInfo &source);
-
 // A capture AVI whose recorder skipped frames stores an empty picture chunk for each frame
 // it skipped. The encoder's own AVI reader takes the first such chunk for the picture's
 // end (the picture freezes), its general reader leaves them out and times the pictures
-// it keeps one frame apart (the picture runs short). Both read such a picture whole from
-// a MOV copy of the file, whose stamps keep the gaps.
+// it keeps one frame apart (the picture runs short). Such a picture is read from tool 3's
+// copy of what players show (encodecommand::ShownBecause::SkippedFrames): a MOV copy of
+// the streams held the last picture for its gap and ran long (20.07 s of 19.73).
 
 // What the prober printed for the picture stream ("codec,frames in the header,packets
 // read"): true when more than one frame of the header has no packet. Tool 3 writes one
@@ -57,17 +53,12 @@ constexpr double unevenWindow = 60;
 // From the presentation times of the picture's packets (in any order): true when, of at
 // least 8 distinct times, two neighbours lie more than half as far apart again as the
 // usual (median) step and 10 ms beyond it; a container's rounding to the millisecond
-// (33 and 34 ms at 29.97 fps) is no change.
-bool unevenFromPacketTimes(QList<double> times);
-// The MOV copy that a job whose picture is encoded again reads instead of such a source,
-// beside target dst.
+// (33 and 34 ms at 29.97 fps) is no change, nor is a step of whole usual steps where as
+// many of the picture's packets carried no time (`untimed`).
+bool unevenFromPacketTimes(QList<double> times, int untimed = 0);
+// The constant-rate copy that a job whose picture is encoded again reads instead of a
+// source whose rate changes, beside target dst.
 QString sourceCopyPath(const QString &dst);
-
-// Tool 3's run that writes that copy: the first picture and every sound stream, unchanged.
-// from: a key frame of the source (seconds) the copy starts at, its stamps counted from
-// it; 0 for the start. upTo: the seconds of the source the job reads (a range's end), 0 for
-// all of it; the copy runs a second past it.
-QString sourceCopyStage(const QString &tool3, const QString &src, const QString &copy, double from = 0, double upTo = 0);
 
 // A source whose rate changes is not read by the encoder itself. Its MP4 reader times
 // each picture by its stamp but starts at the edit list's first picture, which with
@@ -80,7 +71,7 @@ QString sourceCopyStage(const QString &tool3, const QString &src, const QString 
 // the encoder writes (rate, its -ofps text), each picture repeated for as long as the
 // source shows it, the key frames where the source has them (a cut's seek lands where
 // the key-frame probe found it), the picture as stored (the encoder turns it) and the
-// sound unchanged, into the same path as a capture's copy. upTo: the seconds of the source
+// sound unchanged, into sourceCopyPath. upTo: the seconds of the source
 // the job reads (a cut's end), 0 for all of it. oddSize: the picture's width or height is
 // odd; the copy keeps that size.
 QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate,

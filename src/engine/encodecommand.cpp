@@ -1,6 +1,5 @@
 #include "engine/encodecommand.h"
 
-#include "engine/aviindex.h"
 #include "engine/changingrate.h"
 #include "engine/identifyprobe.h"
 #include "engine/pictureshape.h"
@@ -228,6 +227,9 @@ double endposSeconds(const QString &range)
 // sound out of step by that much. Tool 3 shows what players show.
 bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart >= engine::hiddenStartMinimum; }
 
+// How far before a range's copy tool 3's input seek goes (see shownCopyStage).
+constexpr double shownSeekMargin = 10;
+
 // Tool 3's copy of what players show of such a source, for the encoder to read: every
 // picture a key frame (a JPEG each: the encoder's seek lands on the very frame, and its
 // decoder hands the first picture on at once, where an H.264 copy starts the result with
@@ -236,13 +238,32 @@ bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart
 // With a rate, every picture is repeated for as long as the source shows it: the
 // encoder times the pictures of such a copy by its base rate and ran a changing or
 // standing picture short (5.4 s of 7.9 s) where each kept its own time.
+// A range's copy starts at `from` (Plan::shownFrom), and its times count from there. Tool 3
+// seeks its input to 10 s before that (its seek in a transport or program stream lands on
+// the key frame after the instant, so the margin holds a key frame before `from` unless
+// they lie more than 10 s apart), decodes the rest up to `from` and writes nothing of it.
+// That rest is trimmed in the filters, before the rate's: trimmed after them (an output
+// seek), every picture came one frame late.
 QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const QString &range,
-                       const QString &rate)
+                       const QString &rate, double from)
 {
     const double end = endposSeconds(range);
-    return tool3 + QStringLiteral(" -y -noautorotate -i ") + Quoted(src)
-           + (end > 0 ? QStringLiteral(" -t ") + numbertext::number(seekSeconds(range) + end + 1) : QString())
-           + QStringLiteral(" -map 0:v:0 -map 0:a:0?") + (rate.isEmpty() ? QString() : QStringLiteral(" -vf fps=") + rate)
+    const double inputSeek = from > shownSeekMargin ? std::floor(from - shownSeekMargin) : 0;
+    const QString dropped = numbertext::number(std::round((from - inputSeek) * 1000) / 1000);
+    QStringList picture, sound;
+    if (from > 0) {
+        picture << QStringLiteral("trim=start=") + dropped << QStringLiteral("setpts=PTS-") + dropped + QStringLiteral("/TB");
+        sound << QStringLiteral("atrim=start=") + dropped << QStringLiteral("asetpts=PTS-") + dropped + QStringLiteral("/TB");
+    }
+    if (!rate.isEmpty())
+        picture << QStringLiteral("fps=") + rate;
+    return tool3 + QStringLiteral(" -y -noautorotate")
+           + (inputSeek > 0 ? QStringLiteral(" -ss ") + numbertext::number(inputSeek) : QString()) + QStringLiteral(" -i ")
+           + Quoted(src)
+           + (end > 0 ? QStringLiteral(" -t ") + numbertext::number(seekSeconds(range) - from + end + 1) : QString())
+           + QStringLiteral(" -map 0:v:0 -map 0:a:0?")
+           + (picture.isEmpty() ? QString() : QStringLiteral(" -vf ") + picture.join(QLatin1Char(',')))
+           + (sound.isEmpty() ? QString() : QStringLiteral(" -af ") + sound.join(QLatin1Char(',')))
            + QStringLiteral(" -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska ") + Quoted(copy);
 }
 
@@ -271,10 +292,25 @@ double lateSoundGap(const SourceInfo &s, double jobStart)
 // The second run of an AVI of the general muxer whose late source sound is to stay whole:
 // tool 3's AVI writer starts every stream at 0 whatever its time, so the MP3 sound is made
 // again with `seconds` of silence before it.
+// Tool 3's filter that puts `seconds` of silence before every channel of the sound.
+QString silenceBefore(double seconds)
+{
+    return QStringLiteral(" -af adelay=delays=") + numbertext::integer(std::llround(seconds * 1000.0))
+           + QStringLiteral(":all=1");
+}
+
+// Tool 3's filters that start the sound `seconds` into it, at the time its start had, and
+// end it with as much silence: it keeps its length. Tool 3 counts an input's times from its
+// first packet, so the cut is taken from the sound's own start.
+QString soundFrom(double seconds)
+{
+    const QString s = numbertext::number(seconds);
+    return QStringLiteral(" -af atrim=start=") + s + QStringLiteral(",asetpts=PTS-STARTPTS,apad=pad_dur=") + s;
+}
+
 QString lateSoundRewrite(double seconds, const Prepared &p)
 {
-    return QStringLiteral(" -map 0:v -map 0:a? -c:v copy -af adelay=delays=")
-           + numbertext::integer(std::llround(seconds * 1000.0)) + QStringLiteral(":all=1 -c:a libmp3lame -b:a ")
+    return QStringLiteral(" -map 0:v -map 0:a? -c:v copy") + silenceBefore(seconds) + QStringLiteral(" -c:a libmp3lame -b:a ")
            + p.arate + QStringLiteral("k -f avi");
 }
 
@@ -475,11 +511,10 @@ QString readerOf(const Plan &plan, const SourceInfo &s)
     QString reader = (reencodesVideo && s.srcDemuxer == QLatin1String("avi")) || asfSource || generalTransport
                          ? QStringLiteral(" -demuxer lavf")
                          : QString();
-    // A capture AVI with skipped frames is read from tool 3's MOV copy by the reader that
-    // times each picture by its stamp; a frame rate that changes within the file from tool
-    // 3's constant-rate copy (engine/changingrate.h), by the encoder's own choice.
-    if (plan.sourceCopy == SourceCopy::Streams || plan.sourceCopy == SourceCopy::ConstantRate)
-        reader = changingrate::readerPiece(s);
+    // A frame rate that changes within the file is read from tool 3's constant-rate copy
+    // (engine/changingrate.h), by the encoder's own choice of reader.
+    if (plan.sourceCopy == SourceCopy::ConstantRate)
+        reader.clear();
     // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
     // decoder ("frame_size not respected"): the file ends after a fraction of a second.
     // Its other AAC decoder hands the sound over whole.
@@ -508,7 +543,7 @@ double reorderMove(const SourceInfo &s, const JobSettings &j, const engine::Tool
                    const QString &muxerFormat, SourceCopy copy, bool reencodesVideo, bool keepsSound)
 {
     // The copies of what players show and at a constant rate are written without B-frames.
-    const bool readsOwnPicture = copy == SourceCopy::None || copy == SourceCopy::Streams;
+    const bool readsOwnPicture = copy == SourceCopy::None;
     if (!reencodesVideo || !readsOwnPicture || !keepsSound || !s.hasSound() || s.srcReorderDepth <= 0
         || options.sound != soundrates::Encoder::Wma || muxerFormat != QLatin1String("asf"))
         return 0;
@@ -526,6 +561,13 @@ double reorderMove(const SourceInfo &s, const JobSettings &j, const engine::Tool
 }
 
 } // namespace
+
+double Plan::resultSoundFilled() const
+{
+    // Tool 3 puts the whole later move as silence before the sound: the part of it that
+    // moves the sound (not the kept gap) is what resultSoundOffset counts.
+    return shiftPlace == ShiftPlace::SilenceBefore ? std::max(0.0, resultSoundOffset()) : 0;
+}
 
 double Plan::resultSoundOffset() const
 {
@@ -560,13 +602,6 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
         d.shownBecause = ShownBecause::FailedCheck;
     if (d.shownBecause != ShownBecause::None)
         d.sourceCopy = SourceCopy::Shown;
-    else if (reencodesVideo && s.srcSkippedFrames)
-        d.sourceCopy = SourceCopy::Streams;
-    // A range's MOV copy starts at the key frame the index lists at or before the seek: the
-    // copy's stamps then start at 0 with that frame, and nothing before it is copied.
-    if (d.sourceCopy == SourceCopy::Streams && d.seeks && in.indexKeyFrame > 0
-        && in.indexKeyFrame <= seekSeconds(range))
-        d.copyFrom = in.indexKeyFrame;
     else if (reencodesVideo && s.srcVariableRate)
         d.sourceCopy = SourceCopy::ConstantRate;
     // The copy of what players show keeps each stream's times; the sync correction drops a
@@ -579,6 +614,11 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     d.muxerFormat = generalMuxerFormat(*d.options);
     if (d.sourceCopy == SourceCopy::Shown && d.shownBecause != ShownBecause::HiddenStart)
         d.shownRate = writtenRate(*d.options, s, j);
+    // The copy of a range starts a second before it (on the millisecond): from the source's
+    // start, a range late in a long source made a copy of all of it before the range (see
+    // docs/decisions.md, "The copy of what players show is kept to the range").
+    if (d.sourceCopy == SourceCopy::Shown && d.seeks)
+        d.shownFrom = std::max(0.0, std::floor((seekSeconds(range) - 1) * 1000) / 1000);
     // A subtitle file with stray bytes is read from its repaired copy: the encoder would
     // take each such byte for the start of a longer character and lose what follows it.
     if (kind.tail == engine::OptionTail::Picture && !j.subtitleRepairedFrom.isEmpty()
@@ -629,7 +669,23 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
         // by tool 3 making the MP3 sound again with silence before it; an earlier sound loses
         // its first moments (see earlierSoundStage).
         const bool avi = d.muxerFormat == QLatin1String("avi");
-        if (!d.options->rewrite.isEmpty() || !avi)
+        // A DVD's second run makes the sound again (AC-3), so the move goes into the sound
+        // itself there: a later sound (a late source sound that is to stay whole, the delay
+        // asked for) gets silence before it, its packets starting with the picture's; an
+        // earlier one loses its first moments and gets as much silence at its end. Moved in
+        // its times, a later sound's first packet came after a second of picture sectors in
+        // a row, and a player that reads the file in order gave up on the sound (see
+        // docs/decisions.md, "A DVD's picture may not run ahead of its sound at the start");
+        // a picture moved later left the file's first unit without one, which a DVD
+        // authoring tool refuses ("A DVD's sound delay is made in its sound").
+        const bool remadeAc3 = d.options->rewrite.contains(QLatin1String(" -acodec ac3"));
+        if (d.shift > 0 && remadeAc3) {
+            d.shiftPlace = ShiftPlace::SilenceBefore;
+            d.keptShift -= d.shift;
+        }
+        else if (d.shift < 0 && remadeAc3)
+            d.shiftPlace = ShiftPlace::CutSoundStart;
+        else if (!d.options->rewrite.isEmpty() || !avi)
             d.shiftPlace = ShiftPlace::SecondRun;
         else if (d.shift > 0 && late) {
             // The silence is part of the sound: its packets start with the picture's, as
@@ -648,13 +704,6 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     return d;
 }
 
-double indexKeyFrameFor(const QString &src, const QString &range)
-{
-    if (!range.contains(QLatin1String("-ss ")))
-        return -1;
-    return aviindex::keyFrameAtOrBefore(src, seekSeconds(range));
-}
-
 Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &range, const Inputs &in)
 {
     Built b;
@@ -668,6 +717,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (!d.options)
         return b;
     b.soundOffset = d.resultSoundOffset();
+    b.soundFilled = d.resultSoundFilled();
     b.keptShift = d.keptShift;
     if (kind->copyJob)
         b.expectedDemuxer = engine::copyContainer(j.targetExt);
@@ -677,12 +727,16 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     const QString written = in.output.isEmpty() ? in.dst : in.output;
 
     const QString harddup = QStringLiteral(" -vf-add harddup") + d.mc;
-    QString rangeOpts = range + frameLimit(range);
-    if (d.copyFrom > 0) {
-        // The encoder seeks in a copy that starts at copyFrom.
-        static const QRegularExpression ss(QStringLiteral(" -ss \\S+"));
-        rangeOpts.replace(ss, QStringLiteral(" -ss ") + QString::number(seekSeconds(range) - d.copyFrom, 'f', 3));
+    // The encoder reading a copy that starts later than the source seeks within the copy.
+    QString seekRange = range;
+    if (d.shownFrom > 0) {
+        static const QRegularExpression ss(QStringLiteral(" -ss (\\S+)"));
+        const auto m = ss.match(seekRange);
+        if (m.hasMatch())
+            seekRange.replace(m.capturedStart(1), m.capturedLength(1),
+                              numbertext::number(std::round((seekSeconds(range) - d.shownFrom) * 1000000) / 1000000));
     }
+    const QString rangeOpts = seekRange + frameLimit(range);
     // The sound at a rate its encoder takes.
     const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), d.options->sound);
     QString tail;
@@ -769,10 +823,15 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
                               written, d.shift);
         break;
     case ShiftPlace::SilenceBefore:
-        second = rewriteStage(in.tool3, intermediate, lateSoundRewrite(d.shift, p), written, 0);
+        second = rewriteStage(in.tool3, intermediate,
+                              d.options->rewrite.isEmpty() ? lateSoundRewrite(d.shift, p)
+                                                           : d.options->rewrite + silenceBefore(d.shift),
+                              written, 0);
         break;
     case ShiftPlace::CutSoundStart:
-        second = earlierSoundStage(in.tool3, intermediate, -d.shift, p.arate, written);
+        second = d.options->rewrite.isEmpty()
+                     ? earlierSoundStage(in.tool3, intermediate, -d.shift, p.arate, written)
+                     : rewriteStage(in.tool3, intermediate, d.options->rewrite + soundFrom(-d.shift), written, 0);
         break;
     }
     if (d.twoRuns && second.isEmpty())
@@ -785,12 +844,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     case SourceCopy::Shown:
         b.sourceCopy = shownCopyPath(in.dst);
-        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range, d.shownRate);
-        break;
-    case SourceCopy::Streams:
-        b.sourceCopy = changingrate::sourceCopyPath(in.dst);
-        first = changingrate::sourceCopyStage(in.tool3, in.src, b.sourceCopy, d.copyFrom,
-                                              d.seeks && endposSeconds(range) > 0 ? seekSeconds(range) + endposSeconds(range) : 0);
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range, d.shownRate, d.shownFrom);
         break;
     case SourceCopy::ConstantRate: {
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
@@ -870,12 +924,20 @@ ShownBecause shownReason(const jobrecords::SourceInfo &s, const jobrecords::JobS
         return ShownBecause::None;
     if (hidesStart(s))
         return ShownBecause::HiddenStart;
-    if (s.srcSkippedFrames || s.srcVariableRate)
+    if (s.srcSkippedFrames)
+        return ShownBecause::SkippedFrames;
+    if (s.srcVariableRate)
         return ShownBecause::None;
     if (s.srcUnevenPicture)
         return ShownBecause::UnevenPicture;
     if (s.srcMisreadCodecs)
         return ShownBecause::MisreadCodecs;
+    // A range from such a source: measured with flashes against beeps, see docs/decisions.md,
+    // "A range whose start the encoder's seek gets wrong".
+    const bool h264Transport = s.srcDemuxer == QLatin1String("lavf") && s.srcReorderDepth > 0
+                               && s.srcVideoFormat.toLower().contains(QLatin1String("264"));
+    if (j.markIn > 0 && (h264Transport || s.srcDemuxer == QLatin1String("mpegps")))
+        return ShownBecause::SeekMisread;
     return ShownBecause::None;
 }
 

@@ -41,9 +41,6 @@ struct Inputs {
     // Where in the source the range's result starts when the key-frame alignment found it
     // (the key frame the seek lands on, in source seconds); -1: at the range's seek time.
     float rangeStart = -1;
-    // The last key frame at or before the range's seek (source seconds) as an AVI's own
-    // index lists it (aviindex::keyFrameAtOrBefore); -1 unknown.
-    double indexKeyFrame = -1;
     // The threads tool 2's decoder and encoder are given; 0: the machine's cores
     // (engine/toolthreads.h).
     int threads = 0;
@@ -55,16 +52,15 @@ enum class ShiftPlace {
     Header,         // tool 2's own AVI muxer writes it into the file's header (-audio-delay)
     SecondRun,      // tool 3 moves the sound's times when it writes the target (-itsoffset)
     DelayFilter,    // the sound itself is delayed by tool 2's delay filter (tool 3's AVI)
-    SilenceBefore,  // tool 3 makes the MP3 sound again with silence before it (a late
-                    // source sound that is to stay whole, in tool 3's AVI)
+    SilenceBefore,  // tool 3 makes the sound again with silence before it (a late source
+                    // sound that is to stay whole, in tool 3's AVI; a later sound in a DVD)
     CutSoundStart,  // tool 3 reads the sound from the move on and pads its end (an earlier
-                    // sound in tool 3's AVI)
+                    // sound in tool 3's AVI and in a DVD)
 };
 
 // The copy of the source that tool 3 writes for the encoder to read instead of it.
 enum class SourceCopy {
     None,
-    Streams,       // both streams copied into MOV: a capture AVI with skipped frames
     ConstantRate,  // the picture at the encoder's rate: a frame rate that changes
     Shown,         // what players show (ShownBecause tells why)
 };
@@ -74,8 +70,12 @@ enum class ShownBecause {
     None,
     HiddenStart,    // an MP4 whose edit list hides its start
     UnevenPicture,  // a picture whose packets come at changing intervals (a screen recording)
+    SkippedFrames,  // a capture AVI whose recorder skipped frames (empty picture chunks)
     MisreadCodecs,  // codecs the encoder's readers get wrong (H.264 with MP2 or LATM in a TS)
     FailedCheck,    // read directly, the result's lengths or step were wrong
+    // A range whose start the encoder's seek gets wrong: an H.264 TS with B-frames (the key
+    // frame held too short, the sound late) and an MPEG program stream (its first picture twice)
+    SeekMisread,
 };
 
 // What is decided for one job before its command is written: the kind's row, the sync
@@ -90,13 +90,13 @@ struct Plan {
     QString mc;                  // " -mc 1" or " -mc 0"
     QString reader;              // tool 2's reader options after the source
     SourceCopy sourceCopy = SourceCopy::None;
-    // Where in the source the MOV copy of a capture with skipped frames starts (a key frame
-    // at or before the range's seek, which the encoder's seek then counts from), seconds.
-    double copyFrom = 0;
     ShownBecause shownBecause = ShownBecause::None;
     // The rate, as the encoder's -ofps writes it, at which that copy repeats each picture for
     // as long as the source shows it; "": each picture at its own time (the hidden start's).
     QString shownRate;
+    // Where in the source that copy starts, seconds: a little before a range's start, so
+    // that nothing before the range is decoded; the encoder's seek counts from there.
+    double shownFrom = 0;
     QString muxerFormat;         // the container of tool 2's general muxer; "" its own muxer
     double lateGap = 0;          // a late source sound kept where it was (jobs from the start)
     double rangeGap = 0;         // a late sound within a range that starts before it: delayed in itself
@@ -118,11 +118,11 @@ struct Plan {
     // Seconds by which the result's sound times lie after its picture's, against the
     // source's own timing (resultcheck::Expectation::soundOffset).
     double resultSoundOffset() const;
+    // Of that move, the seconds tool 3 made silence at the sound's start: the result's sound
+    // starts that much before its moved time, and is that much longer
+    // (resultcheck::Expectation::soundFilled).
+    double resultSoundFilled() const;
 };
-// Inputs::indexKeyFrame of an AVI source src for a range: read from the file's own index
-// where the range seeks; -1 without a seek or an index.
-double indexKeyFrameFor(const QString &src, const QString &range);
-
 // The plan of a job of a picture target or a stream copy (the sound targets are one run
 // of tool 3 and need none: their plan has no options).
 Plan plan(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, const QString &range,
@@ -142,6 +142,8 @@ struct Built {
     QString subtitleCopy;
     // The plan's resultSoundOffset(): what the result check allows between the streams.
     double soundOffset = 0;
+    // The plan's resultSoundFilled(): the silence before the sound that the move made.
+    double soundFilled = 0;
     // The plan's keptShift: for a command the developer changed in review, the check reads
     // the move back from the text (resultcheck::soundOffset) less this.
     double keptShift = 0;

@@ -340,10 +340,6 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     // to what a stopped run wrote).
     const QString part = partPath(target);
     job.inputs.output = part;
-    // A capture AVI with skipped frames is copied for the encoder from the key frame before
-    // a range's seek, which its index tells without reading the pictures.
-    if (s.srcSkippedFrames && s.srcDemuxer == QLatin1String("avi") && job.inputs.indexKeyFrame < 0)
-        job.inputs.indexKeyFrame = encodecommand::indexKeyFrameFor(job.inputs.src, job.range);
     std::optional<runrecord::Record> record;
     std::optional<runrecord::Claim> claim;
     QString inUse;
@@ -485,6 +481,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
             // read back for it.
             expected.soundOffset = command == built.command ? built.soundOffset
                                                             : resultcheck::soundOffset(command) - built.keptShift;
+            expected.soundFilled = built.soundFilled;
             // A source that changed meanwhile is not measured again: the result is judged
             // against what the job promised, and the change is told as the cause.
             const bool sourceChanged = sourceStamp(job.inputs.src) != sourceAtStart;
@@ -513,7 +510,10 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         // A source the encoder read itself whose result ran short, long or apart: read once
         // more through tool 3's copy of what players show (which plays every such source
         // right) before a failure is told. A job that cannot read that copy keeps its verdict.
-        if (readAgain && !cmdoutput::stopEncodeFlag) {
+        // The retry offered to a tool that gave up at once comes first; a job retried so
+        // has had its one more run.
+        const bool offered = offerRetry(out.run.percent, out.retried, cmdoutput::stopEncodeFlag, built.mc, written);
+        if (readAgain && !offered && !out.retried && !cmdoutput::stopEncodeFlag) {
             readAgain = false;
             const encodecommand::Built failed = built;
             job.inputs.readShownAfterCheck = true;
@@ -525,7 +525,7 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
             built = failed;
             break;
         }
-        if (!offerRetry(out.run.percent, out.retried, cmdoutput::stopEncodeFlag, built.mc, written))
+        if (!offered)
             break;
         prompts::MessageRequest ask;
         ask.text = lng[txt::SyncNotPossibleRetry];

@@ -40,16 +40,6 @@ resultcheck::Spans firstPackets(const QString &file)
         cmdoutput::RunTool(resultcheck::probeCommand(prober, file, soundLateWindow), limits).output);
 }
 
-// A transport stream of H.264 picture with MP2 sound or AAC in LATM packets (as DVB
-// broadcasts carry them): through the encoder's general reader and the decoders of tool
-// 3's library its sound came out stretched (15.7 s of 12 s) or empty; H.264 with AAC or
-// AC-3, MPEG-2 with MP2 convert right.
-bool misreadCodecs(const sourcedescription::Description &d)
-{
-    return d.container == QLatin1String("mpegts") && d.pictureCodec == QLatin1String("h264")
-           && (d.soundCodec == QLatin1String("mp2") || d.soundCodec == QLatin1String("aac_latm"));
-}
-
 // The seconds the longer stream holds.
 float heldLength(const resultcheck::Spans &spans)
 {
@@ -380,6 +370,7 @@ AnalyseOptions optionsForKind(AnalyseOptions options, const TargetKind *kind)
     if (kind) {
         options.encodesPicture = !kind->copiesPicture && kind->resultPicture;
         options.movesLateSound = !kind->copyJob && !kind->soundTarget;
+        options.keepsPicture = kind->copiesPicture;
     }
     return options;
 }
@@ -449,7 +440,11 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
         // packets are read only where the job may move a late sound or the start may be hidden,
         // in the run that describes the source unless the whole file's packets are read.
         const bool mayHide = facts.hasPicture() && facts.hasStartKey && facts.idStartTime <= -hiddenStartMinimum;
-        const bool readsHead = facts.hasPicture() && (facts.hasSound() || mayHide) && (options.movesLateSound || mayHide)
+        // Whether the sound's late start is asked for: a job that moves it, or one that keeps
+        // an AVI's picture and so cannot cut from after it.
+        const bool asksSoundLate =
+            options.movesLateSound || (options.keepsPicture && facts.srcDemuxer == QLatin1String("avi"));
+        const bool readsHead = facts.hasPicture() && (facts.hasSound() || mayHide) && (asksSoundLate || mayHide)
                                && !needsTool3Length(facts);
         // The description is asked for only where one of its facts is used: a length, an
         // ASF start, a turn, a changing rate, a transport stream's clock.
@@ -491,7 +486,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
                 facts.srcLength = held;
         }
         if (facts.hasPicture() && (facts.hasSound() || mayHide)
-            && (packets.readable || options.movesLateSound || mayHide)) {
+            && (packets.readable || asksSoundLate || mayHide)) {
             const resultcheck::Spans first = packets.readable ? packets : readsHead ? head : firstPackets(file);
             facts.srcSoundLate = soundLate(first);
             facts.srcHiddenStart = hiddenStart(first);
@@ -523,7 +518,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     // An AVI's empty chunks are read from its index above; an MP4's changing rate from its rates.
     into.srcUnevenPicture = options.encodesPicture && into.hasPicture() && into.srcDemuxer != QLatin1String("avi")
                             && described.container != QLatin1String("mov") && described.unevenPicture;
-    into.srcMisreadCodecs = misreadCodecs(described);
+    into.srcMisreadCodecs = into.hasPicture() && sourcedescription::misreadCodecs(described);
     if (decodes)
         *decodes = md5.isEmpty() || sourcecheck::sourceDecodes(into, out, QFileInfo(md5).size() > 0);
 

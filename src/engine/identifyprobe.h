@@ -138,6 +138,9 @@ struct AnalyseOptions {
     // read for it (a program stream's packets, read for its length, still tell it).
     bool encodesPicture = true;
     bool movesLateSound = true;
+    // A job that keeps the picture refuses to cut an AVI whose sound starts late by its
+    // header (encodecommand::lateSoundCutProblem): an AVI's first packets are read for it.
+    bool keepsPicture = true;
 };
 
 // The options of a probe for a job of this kind (nullptr: every question is asked).

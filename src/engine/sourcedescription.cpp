@@ -107,6 +107,7 @@ namespace {
 // give them; the other lines are kept for the description.
 struct PacketTimesReader {
     QHash<int, QList<double>> times;
+    QHash<int, int> untimed;  // packets without a time, by stream
     QString described;
     void line(QStringView text)
     {
@@ -120,6 +121,8 @@ struct PacketTimesReader {
         const double t = fieldOf(l, QStringLiteral("pts_time")).toDouble(&timed);
         if (ok && timed)
             times[index] << t;
+        else if (ok)
+            ++untimed[index];
     }
     // The description, its picture judged by its packets' times.
     Description finish() const
@@ -127,7 +130,8 @@ struct PacketTimesReader {
         Description d = fromProber(described);
         for (const QString &l : described.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (l.startsWith(QLatin1String("stream|")) && fieldOf(l, QStringLiteral("codec_type")) == QLatin1String("video")) {
-                d.unevenPicture = changingrate::unevenFromPacketTimes(times.value(fieldOf(l, QStringLiteral("index")).toInt()));
+                const int index = fieldOf(l, QStringLiteral("index")).toInt();
+                d.unevenPicture = changingrate::unevenFromPacketTimes(times.value(index), untimed.value(index));
                 break;
             }
         }
@@ -193,6 +197,18 @@ Description fromTool3(const QString &text)
     d.changingRate = changingrate::readFromTool3Info(text);
     d.turn = mdlMavrell::ParseTool3Turn(text);
     return d;
+}
+
+bool misreadCodecs(const Description &d)
+{
+    const QString &picture = d.pictureCodec;
+    const QString &sound = d.soundCodec;
+    if (d.container == QLatin1String("mpegts"))
+        return picture == QLatin1String("h264") && (sound == QLatin1String("mp2") || sound == QLatin1String("aac_latm"));
+    if (d.container == QLatin1String("mpeg"))
+        return sound == QLatin1String("ac3");
+    return picture == QLatin1String("flv1") || picture.startsWith(QLatin1String("rv"))
+           || (picture == QLatin1String("h263") && sound == QLatin1String("aac"));
 }
 
 Description describe(const QString &file)

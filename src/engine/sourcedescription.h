@@ -45,6 +45,15 @@ Description fromProber(const QString &output);
 // Tool 3's description read into the same facts.
 Description fromTool3(const QString &text);
 
+// Streams whose codecs, in the container that holds them, the encoder's own readers and
+// decoders get wrong, as measured (flashes against beeps and stream lengths in the
+// results): H.264 with MP2 or LATM sound in a transport stream (the sound came out
+// stretched, 15.7 s of 12, or empty); an old phone's H.263 with AAC, RealVideo, Flash
+// video's FLV1 and an MPEG program stream with AC-3 sound (a DVD's rip), whose sound came
+// 0.10-0.21 s after its picture. H.264 with AAC or AC-3 in a transport stream, MPEG-2
+// with MP2, and every other source measured read right.
+bool misreadCodecs(const Description &d);
+
 // The facts of file: one prober run, or tool 3's description where there is no prober.
 // Nothing runs for a path that cannot be quoted.
 Description describe(const QString &file);

@@ -23,8 +23,16 @@ const QString mpeg2Stream = copyBoth + QStringLiteral(" -f vob");
 // A DVD's program stream is cut into sectors of 2048 bytes at the DVD's mux rate, with a
 // navigation pack at the start of each picture group: a DVD authoring tool finds no unit
 // to play in a plain program stream (-f vob).
-const QString dvdStream = QStringLiteral(
-    " -map 0:v -map 0:a? -vcodec copy -acodec ac3 -ab 320000 -ar 48000 -f dvd -muxrate 10080k -packetsize 2048");
+// The muxer's clock starts half a second (its preload) before the first picture is due,
+// and by default it sends a picture up to 0.7 s before that: at the start the picture
+// filled its whole buffer (over 100 sectors in a row) while the AC-3, held to a buffer of
+// two packets, waited for the clock to reach its first frame. A player that reads the file
+// in order gives up on the sound after about 80 picture sectors in a row: it played 0.128 s
+// of it. With the delay no longer than the preload, the first picture may leave as the
+// clock starts and each later one only as the clock comes near it (at most 40 sectors
+// between sound packets, every picture in its buffer before it is due).
+const QString dvdStream = QStringLiteral(" -map 0:v -map 0:a? -vcodec copy -acodec ac3 -ab 320000 -ar 48000 -f dvd"
+                                         " -muxrate 10080k -packetsize 2048 -muxpreload 0.5 -muxdelay 0.5");
 
 QList<TargetKind> buildKinds()
 {

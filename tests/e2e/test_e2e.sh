@@ -180,6 +180,25 @@ cut)
     grep -q '^box: ' "$work/out" || fail "no message about the range"
     if grep -q '^cmd: ' "$work/out"; then fail "a command was run"; fi
     ;;
+latecut)
+    # An AVI whose sound starts 1 s late by its header (the encoder's AVI writer keeps the
+    # delay there): a cut from a later moment would lose that much of its sound. It is
+    # refused before the encoder starts, the box names the gap and the file, and nothing is
+    # written beside the source.
+    clip plain.avi 4 320x240 -c:v mpeg4 -g 25 -c:a libmp3lame -ac 2
+    mencoder -really-quiet "$work/plain.avi" -ovc copy -oac copy -audio-delay 1 -o "$work/late.avi" \
+        >/dev/null 2>&1 || fail "mencoder could not make late.avi"
+    prog="$work/program"
+    mkdir -p "$prog/plugins"
+    printf '#!/bin/sh\necho "$*" >>"%s/encoder-started"\nexec mencoder "$@"\n' "$work" >"$prog/plugins/OrvexRes2"
+    chmod +x "$prog/plugins/OrvexRes2"
+    run 1 --answer ok --program-folder "$prog" --start 00:00:02.0 --end 00:00:03.0 mnuSrcIsFileToCut 2 "$work/late.avi"
+    expect_result refused
+    grep -q "^box: .* 1\.0 s .*$work/late.avi" "$work/out" || fail "no message naming the late sound and the file"
+    [ ! -e "$work/encoder-started" ] || fail "the encoder started: $(cat "$work/encoder-started")"
+    if grep -q '^cmd: ' "$work/out"; then fail "a command was run"; fi
+    for f in "$work"/late_Cut*; do [ ! -e "$f" ] || fail "a file was written: $f"; done
+    ;;
 stop)
     # Long enough that the run is still going when Stop is pressed.
     clip long.avi 60 640x480 -c:v mpeg4 -c:a libmp3lame -ac 2

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -205,3 +206,57 @@ TEST(ChangingRate, SkippedFramesFromTheAviIndex)
 }
 
 } // namespace
+
+namespace {
+
+// Times of n pictures `step` apart from `from`.
+QList<double> evenly(double from, double step, int n)
+{
+    QList<double> t;
+    for (int i = 0; i < n; ++i)
+        t << from + i * step;
+    return t;
+}
+
+} // namespace
+
+// A picture whose packets come at changing intervals: a screen recorder's that changes its
+// rate, a Theora picture that stands still; not one of a constant rate, whatever the
+// packets' order (B-frames) or the container's rounding to the millisecond.
+TEST(ChangingRate, UnevenPictureFromItsPacketTimes)
+{
+    QList<double> rounded;  // 29.97 fps in a container that counts milliseconds
+    for (int i = 0; i < 60; ++i)
+        rounded << std::round(i * 1001.0 / 30) / 1000;
+    QList<double> reordered = evenly(1.4, 0.04, 50);  // decoding order of B-frames
+    for (int i = 1; i + 1 < reordered.size(); i += 3)
+        std::swap(reordered[i], reordered[i + 1]);
+    const QList<double> screen = evenly(0, 1 / 30.0, 60) + evenly(2.1, 0.1, 20);
+    QList<double> standing = evenly(0, 1 / 30.0, 10);
+    standing += evenly(1.2, 1 / 30.0, 10);
+    QList<double> oneGap = evenly(0, 0.04, 100);
+    oneGap.removeAt(50);  // a single frame lost in a broadcast
+    QList<double> untimed = evenly(0, 0.04, 100);  // a program stream times not every picture
+    for (int i : {80, 60, 40, 20, 19})
+        untimed.removeAt(i);
+    const struct {
+        const char *name;
+        QList<double> times;
+        bool uneven;
+        int untimed = 0;
+    } cases[] = {
+        {"constant", evenly(0, 0.04, 200), false},
+        {"rounded to ms", rounded, false},
+        {"B-frame order", reordered, false},
+        {"repeated times", evenly(0, 0.04, 20) + evenly(0, 0.04, 20), false},
+        {"too few to tell", {0, 1, 1.1, 3}, false},
+        {"none", {}, false},
+        {"rate drops", screen, true},
+        {"stands still", standing, true},
+        {"one frame lost", oneGap, true},
+        {"pictures without times", untimed, false, 5},
+        {"more gaps than untimed pictures", untimed, true, 4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(changingrate::unevenFromPacketTimes(c.times, c.untimed), c.uneven) << c.name;
+}

@@ -127,6 +127,10 @@ TEST_P(InStep, EachBeepComesWithItsFlashAndEachStreamRunsWhole)
         EXPECT_NEAR(after[i], before[i], t.bound) << "flash " << i << ": source " << lagText(before).toStdString()
                                                   << ", result " << lagText(after).toStdString() << "\n"
                                                   << r.command.toStdString();
+    // A program stream is played as players read it, in order: its whole sound.
+    if (QString::fromLatin1(t.ext) == QLatin1String("vob") || QString::fromLatin1(t.ext) == QLatin1String("mpg")) {
+        EXPECT_NEAR(testenv::playedSoundSeconds(dst, true), res.audio.last - res.audio.first, 0.3) << r.command.toStdString();
+    }
 }
 
 std::string combinationName(const ::testing::TestParamInfo<Combination> &info)

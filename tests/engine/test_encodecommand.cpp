@@ -307,7 +307,7 @@ TEST_F(EncodeCommand, DvdRunsTheEncoderThenTheConverter)
                                      "vrc_maxrate=9000:vbitrate=4800:vstrict=0:autoaspect -ofps 30000/1001"));
     EXPECT_TRUE(stages[0].endsWith(" \"/v/in.src\" -demuxer lavf -o \"/v/out.vob.mavrell-video.vob\""));
     EXPECT_EQ(stages[1], "/p/OrvexRes3 -y -i \"/v/out.vob.mavrell-video.vob\" -map 0:v -map 0:a? -vcodec copy "
-                         "-acodec ac3 -ab 320000 -ar 48000 -f dvd -muxrate 10080k -packetsize 2048 \"/v/out.vob.mavrell-part\"");
+                         "-acodec ac3 -ab 320000 -ar 48000 -f dvd -muxrate 10080k -packetsize 2048 -muxpreload 0.5 -muxdelay 0.5 \"/v/out.vob.mavrell-part\"");
 }
 
 TEST_F(EncodeCommand, AudioTargetsRunTheConverter)
@@ -350,15 +350,17 @@ TEST_F(EncodeCommand, AudioTargetsRunTheConverter)
 }
 
 // A capture AVI with skipped frames: a job that encodes its picture again reads tool 3's
-// MOV copy (written beside the target, its path quoted) by its stamps, behind any second
-// run, without the sync correction; a job that keeps the picture reads the source itself.
+// copy of what players show at the rate it writes (written beside the target, its path
+// quoted), behind any second run, without the sync correction; a job that keeps the
+// picture reads the source itself.
 TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
 {
     testjob::source.srcSkippedFrames = true;
     struct Case {
-        const char *format, *ext;
+        const char *format, *ext, *rate;
         int runs;  // 0: no copy
-    } cases[] = {{"DivX", "avi", 2}, {"WMV8", "wmv", 2}, {"DVD", "vob", 3}, {"AudIsMp3", "avi", 0}, {"onlyTransVol", "avi", 0}};
+    } cases[] = {{"DivX", "avi", "25", 2}, {"WMV8", "wmv", "25", 2}, {"DVD", "vob", "30000/1001", 3}, {"AudIsMp3", "avi", "", 0},
+                 {"onlyTransVol", "avi", "", 0}};
     const QString dst = QStringLiteral("/v/a b.x");
     for (const Case &c : cases) {
         const auto b = builtFor(c.format, c.ext, dst);
@@ -366,15 +368,16 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
         ASSERT_FALSE(b.command.isEmpty()) << c.format;
         if (c.runs == 0) {
             EXPECT_TRUE(b.sourceCopy.isEmpty()) << c.format;
-            EXPECT_FALSE(b.command.contains(".mavrell-source.mov")) << b.command.toStdString();
+            EXPECT_FALSE(b.command.contains(".mavrell-shown.mkv")) << b.command.toStdString();
             continue;
         }
-        EXPECT_EQ(b.sourceCopy, dst + ".mavrell-source.mov");
+        EXPECT_EQ(b.sourceCopy, encodecommand::shownCopyPath(dst));
         ASSERT_EQ(runs.size(), c.runs) << b.command.toStdString();
         const QString copy = Quoted(b.sourceCopy);
-        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -i \"/v/in.src\" -map 0:v:0 -map 0:a? -c copy -f mov " + copy);
+        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -i \"/v/in.src\" -map 0:v:0 -map 0:a:0? -vf fps="
+                               + QString::fromLatin1(c.rate) + " -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska " + copy);
         EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
-        EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer mov -o ")) << runs[1].toStdString();
+        EXPECT_TRUE(runs[1].contains(" " + copy + " -o ")) << runs[1].toStdString();
         EXPECT_FALSE(b.command.contains("-demuxer lavf")) << b.command.toStdString();
         // The copy's stamps keep the gaps: the sync correction ran the picture ahead before them.
         EXPECT_EQ(b.mc, " -mc 0") << c.format;
@@ -642,6 +645,7 @@ TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
         const char *range;
         ShiftPlace place;
         double offset;  // what the result check allows between the streams
+        double filled = 0;  // of that, the silence made before the sound
     } cases[] = {
         {"DivX", "avi", "", 0, "", ShiftPlace::Header, 0},           // the MP3 padding alone
         {"DivX", "avi", " -audio-delay 0.5", 0, "", ShiftPlace::Header, 0.5},
@@ -652,7 +656,14 @@ TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
         {"MPEG2", "mpg", " -audio-delay 0.5", 0, "", ShiftPlace::SecondRun, 0.5},
         {"MP42", "avi", " -audio-delay 0.5", 0, "", ShiftPlace::DelayFilter, 0},
         {"MP42", "avi", " -audio-delay -0.5", 0, "", ShiftPlace::CutSoundStart, 0},
-        {"MP42", "avi", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5},
+        {"MP42", "avi", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5, 0.5},
+        {"MP42", "avi", " -audio-delay -0.5", 1.3f, "", ShiftPlace::SilenceBefore, -0.5},
+        // A DVD makes its sound again: a later one gets silence, an earlier one loses its start.
+        {"DVD", "vob", "", 1.3f, "", ShiftPlace::SilenceBefore, 0},
+        {"DVD", "vob", " -audio-delay 0.5", 0, "", ShiftPlace::SilenceBefore, 0.5, 0.5},
+        {"DVD", "vob", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5, 0.5},
+        {"DVD", "vob", " -audio-delay -0.5", 0, "", ShiftPlace::CutSoundStart, 0},
+        {"VCD", "dat", " -audio-delay -0.5", 0, "", ShiftPlace::SecondRun, -0.5},
         // A range from after the late start: nothing to keep.
         {"WMV8", "wmv", "", 1.3f, " -ss 00:00:02.0 -endpos 00:00:03.0", ShiftPlace::None, 0},
     };
@@ -669,6 +680,7 @@ TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
         const std::string what = std::string(c.format) + c.delay + " late " + std::to_string(c.late) + c.range;
         EXPECT_EQ(plan.shiftPlace, c.place) << what;
         EXPECT_NEAR(plan.resultSoundOffset(), c.offset, 0.0001) << what;
+        EXPECT_NEAR(built.soundFilled, c.filled, 0.0001) << what;
         EXPECT_DOUBLE_EQ(built.soundOffset, plan.resultSoundOffset()) << what;
         EXPECT_NEAR(resultcheck::soundOffset(built.command) - built.keptShift, built.soundOffset, 0.0001) << what;
         EXPECT_EQ(built.command.count(QLatin1Char('\n')) > 0, plan.twoRuns) << what;

@@ -435,9 +435,10 @@ TEST(IdentifyProbe, JoinedProgramStreamsHoldBothPieces)
 
 // Choosing a source asks only what the job uses: an AVI's skipped frames come from its
 // index, never from a count of its packets, and a job that copies the streams reads none of
-// the source's packets (no search for skipped frames, no late sound measured). A stand-in
+// the source's packets (no search for skipped frames, no late sound measured) but an AVI's
+// first ones: a cut of an AVI whose sound starts late by its header is refused. A stand-in
 // prober beside tool 3 notes every run.
-TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
+TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsOnlyAnAvisFirstPackets)
 {
     testenv::ProgramDir programDir;
     QTemporaryDir dir;
@@ -454,10 +455,11 @@ TEST(IdentifyProbe, AnAviIsNotCountedAndACopyJobReadsNoPackets)
         int proberRuns;  // an AVI is described by nothing the job uses: no run for it
     } cases[] = {
         {kind::H264, "skipped.avi", true, true, 0, 1},
-        {kind::Cut, "skipped.avi", false, false, 0, 0},
+        {kind::Cut, "skipped.avi", true, false, 0, 1},
         {kind::H264, "latesound.mp4", true, false, 1.3f, 1},
         {kind::Cut, "latesound.mp4", false, false, 0, 1},
-        {kind::Repair, "mpeg4.avi", false, false, 0, 0},
+        {kind::Repair, "mpeg4.avi", true, false, 0, 1},
+        {kind::Cut, "lateheader.avi", true, false, 1.0f, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind.toStdString() + " from " + c.fixture);
@@ -522,6 +524,39 @@ TEST(IdentifyProbe, AnMpegSourceIsDescribedInTheRunThatReadsItsPackets)
 // The prober's description read as tool 3 shows the same facts: lengths to the hundredth
 // rounded half up, rates as tool 3 prints them, no start before 0, the turn only from a
 // quarter-turn matrix of the first video stream, a changing rate only in the MP4 family.
+// The codecs the encoder's readers get wrong, read from the prober's lines: H.264 with MP2
+// or LATM sound in a transport stream, an MPEG program stream with AC-3, an old phone's
+// H.263 with AAC, RealVideo, Flash video; the same codecs elsewhere, and the rest, not.
+TEST(SourceDescription, CodecsTheEncoderReadsWrong)
+{
+    const auto described = [](const char *format, const char *picture, const char *sound) {
+        QString text = QStringLiteral("program|stream|index=0|codec_name=%1|codec_type=video\n").arg(QLatin1String(picture));
+        text += QStringLiteral("stream|index=0|codec_name=%1|codec_type=video|r_frame_rate=25/1|avg_frame_rate=25/1\n")
+                    .arg(QLatin1String(picture));
+        if (*sound)
+            text += QStringLiteral("stream|index=1|codec_name=%1|codec_type=audio\n").arg(QLatin1String(sound));
+        return sourcedescription::fromProber(text + QStringLiteral("format|format_name=%1|duration=8\n").arg(QLatin1String(format)));
+    };
+    const struct {
+        const char *format, *picture, *sound;
+        bool misread;
+    } cases[] = {
+        {"mpegts", "h264", "mp2", true},          {"mpegts", "h264", "aac_latm", true},
+        {"mpegts", "h264", "aac", false},         {"mpegts", "h264", "ac3", false},
+        {"mpegts", "mpeg2video", "mp2", false},   {"mpeg", "mpeg2video", "ac3", true},
+        {"mpeg", "mpeg2video", "mp2", false},     {"mov,mp4,m4a,3gp,3g2,mj2", "h263", "aac", true},
+        {"mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac", false}, {"rm", "rv20", "ac3", true},
+        {"rm", "rv40", "", true},                 {"flv", "flv1", "mp3", true},
+        {"flv", "h264", "aac", false},            {"matroska,webm", "h264", "mp2", false},
+        {"avi", "mpeg4", "ac3", false},
+    };
+    for (const auto &c : cases) {
+        const sourcedescription::Description d = described(c.format, c.picture, c.sound);
+        EXPECT_EQ(d.pictureCodec, QString::fromLatin1(c.picture));
+        EXPECT_EQ(sourcedescription::misreadCodecs(d), c.misread) << c.format << " " << c.picture << " " << c.sound;
+    }
+}
+
 TEST(SourceDescription, ProberAnswerReadAsToolThreeShowsIt)
 {
     // The prober's compact lines: the format's, then each stream's with its side data.

@@ -1,4 +1,5 @@
 #include "support/mediaprobe.h"
+#include "support/testenv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -225,6 +226,18 @@ double worstPictureScore(const QString &result, const QString &source, const QLi
 {
     const QList<double> scores = pictureScores(result, source, at, sourceFrom);
     return scores.isEmpty() ? 0 : *std::min_element(scores.begin(), scores.end());
+}
+
+double playedSoundSeconds(const QString &path, bool readInOrder)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.path() + QStringLiteral("/played.wav");
+    QStringList args{"-really-quiet", "-nolirc", "-noconfig", "all", "-vo", "null", "-ao", "pcm:fast:file=" + wav, path};
+    if (!readInOrder)
+        args.prepend(QStringLiteral("-ni"));
+    if (!runs(QStringLiteral("mplayer"), args))
+        return 0;
+    return ffprobe(wav).duration;
 }
 
 } // namespace testenv

@@ -72,6 +72,11 @@ QList<double> pictureScores(const QString &result, const QString &source, const 
 double worstPictureScore(const QString &result, const QString &source, const QList<double> &at,
                          double sourceFrom = 0);
 
+// How long tool 1 plays the sound of a file for, as it writes it out (-ao pcm): the length of
+// the WAVE file it leaves, in seconds; 0 when it leaves none. Read in order (without -ni),
+// as most players read a file, it gives up on a sound that lies too far from its picture.
+double playedSoundSeconds(const QString &path, bool readInOrder);
+
 // The ones below are in the window tests' support library (screenprobe.cpp).
 // What the screen shows where the widget is.
 QImage onScreen(QWidget *w);

@@ -82,6 +82,11 @@ QStringList recipe(const QString &name)
     r["long.avi"] = QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20", "-f", "lavfi", "-i",
                                 "sine=frequency=440:sample_rate=44100:duration=20"}
                     + QStringList{"-c:v", "mpeg4", "-g", "25", "-c:a", "libmp3lame", "-ac", "2"};
+    // 4 s of a moving 640x360 picture (large frames for its size) with a mono MP3 sound at
+    // 44.1 kHz, as a camera's AVI: a DVD made of it starts with a long run of picture.
+    r["moving.avi"] = QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=4", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:sample_rate=44100:duration=4"}
+                      + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "1", "-b:a", "64k"};
     r["long.wmv"] = QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20", "-f", "lavfi", "-i",
                                 "sine=frequency=440:sample_rate=44100:duration=20"}
                     + QStringList{"-c:v", "wmv2", "-g", "25", "-c:a", "wmav2", "-ac", "2"};
@@ -197,6 +202,10 @@ QStringList recipe(const QString &name)
         r["sparsekeys.mp4"] = input + h264 + QStringList{"-c:a", "aac"};
         r["sparsekeys.mpg"] = input + noCut + QStringList{"-c:v", "mpeg2video", "-b:v", "2000k", "-c:a", "mp2", "-f", "mpeg"};
         r["sparsekeys.ts"] = input + h264 + QStringList{"-c:a", "mp2", "-f", "mpegts"};
+        // A camcorder's or a recording's TS: H.264 with three B-frames and AAC sound.
+        r["sparsekeysaac.ts"] = input
+                                + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-x264-params",
+                                              "scenecut=0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "mpegts"};
     }
     // A moving picture (testsrc2) that flashes white at 0.5, 2.5, 4.5 and 6.5 s, key frames
     // each second, and a sound that starts 2.3 s after it and beeps 0.3 s after each flash
@@ -234,6 +243,57 @@ QStringList recipe(const QString &name)
                                          "-i", "sine=frequency=440:sample_rate=48000:duration=4", "-vf",
                                          "interlace=scan=tff", "-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1",
                                          "-b:v", "8M", "-c:a", "mp2", "-ac", "2", "-f", "mpegts"};
+    // The shapes of file people bring, each a moving picture, dimmed so that its white
+    // flashes at 1, 3, 5 and 7 s stand out, with a beep at each flash (8 s).
+    const auto moving = [](const char *size, const char *rate, double seconds, int sampleRate) {
+        const QString length = QString::number(seconds);
+        return QStringList{"-f", "lavfi", "-i",
+                           QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3,lutyuv=y=val*0.6,"
+                                          "drawbox=color=white:t=fill:enable='between(mod(t\\,2)\\,0.9999\\,1.0999)'")
+                               .arg(QLatin1String(size), QLatin1String(rate), length),
+                           "-f", "lavfi", "-i",
+                           QStringLiteral("aevalsrc=exprs='if(between(mod(t\\,2)\\,1\\,1.1)\\,0.5*sin(2*PI*1000*t)\\,0)':"
+                                          "s=%1:d=%2")
+                               .arg(sampleRate)
+                               .arg(length)};
+    };
+    // DVB broadcasts: H.264 with MP2, and with AAC in LATM packets (DVB-T2).
+    const QStringList dvbPicture = {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p"};
+    r["dvb.ts"] = moving("720x576", "25", 8, 48000) + dvbPicture + QStringList{"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"};
+    r["dvblatm.ts"] = moving("720x576", "25", 8, 48000) + dvbPicture
+                      + QStringList{"-c:a", "aac", "-mpegts_flags", "latm", "-f", "mpegts"};
+    // Screen recordings: a picture written only where the screen changed (its rate
+    // changes), VP8 with Opus in WebM and with Vorbis in MKV; a Theora picture that stands
+    // still between its changes, for up to 0.9 s.
+    const QString screen = QStringLiteral("select='lt(t\\,2)+between(t\\,4\\,6)+not(mod(n\\,3))'");
+    r["screen.webm"] = moving("640x360", "30", 8, 48000)
+                       + QStringList{"-vf", screen, "-fps_mode", "vfr", "-c:v", "libvpx", "-c:a", "libopus"};
+    r["screen.mkv"] = moving("640x360", "30", 8, 44100)
+                      + QStringList{"-vf", screen, "-fps_mode", "vfr", "-c:v", "libvpx", "-c:a", "libvorbis", "-f", "matroska"};
+    r["standing.ogv"] = moving("640x360", "30", 8, 44100)
+                        + QStringList{"-vf", "select='between(mod(t\\,2)\\,0.9\\,1.2)+lt(mod(t\\,2)\\,0.04)'",
+                                      "-fps_mode", "vfr", "-c:v", "libtheora", "-q:v", "7", "-c:a", "libvorbis"};
+    // An old phone's 3GP: H.263 at 15 fps, mono AAC at 22.05 kHz.
+    r["oldphone.3gp"] = moving("176x144", "15", 8, 22050) + QStringList{"-c:v", "h263", "-c:a", "aac", "-ac", "1"};
+    // A DVD rip: an MPEG-2 program stream with AC-3, as a DVD holds it.
+    r["dvdrip.vob"] = moving("720x576", "25", 8, 48000) + QStringList{"-target", "pal-dvd"};
+    // RealMedia (RV20 + AC-3) and Flash video (FLV1 + MP3).
+    r["real.rm"] = moving("320x240", "25", 8, 44100) + QStringList{"-c:v", "rv20", "-c:a", "ac3"};
+    r["flash.flv"] = moving("320x240", "25", 8, 44100) + QStringList{"-c:v", "flv", "-c:a", "libmp3lame"};
+    // A 1080i broadcast as a DVB receiver records it: two fields of 25 fps in each
+    // interlaced frame (12.5 frames a second), MPEG-2 + MP2; 4 s, flashing at 1 and 3 s.
+    r["dvb1080i.ts"] = moving("1920x1080", "25", 4, 48000)
+                       + QStringList{"-vf", "tinterlace=interleave_top,fieldorder=tff", "-c:v", "mpeg2video", "-flags",
+                                     "+ilme+ildct", "-b:v", "8M", "-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"};
+    // A camera's AVI of a moving picture (large frames for its size) that flashes and beeps:
+    // a DVD whose sound is moved later starts with a long run of picture.
+    r["movingbeep.avi"] = moving("640x360", "25", 8, 44100)
+                          + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "1", "-b:a", "64k"};
+    // An old capture's AVI without sound: 15 fps by its header, a picture kept at frames 0
+    // and 7 of every 16 (0.47 and 0.6 s apart), an empty index entry for each frame between.
+    r["sparse.avi"] = QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15:duration=20", "-vf",
+                                  "select='eq(mod(n\\,16)\\,0)+eq(mod(n\\,16)\\,7)'", "-fps_mode", "passthrough",
+                                  "-r", "15", "-c:v", "cinepak", "-an"};
     return r.value(name);
 }
 

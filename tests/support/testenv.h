@@ -46,7 +46,14 @@ void prepareProcessEnvironment();
 // "flashbeep.m2ts" (H.264 + AC-3 in a transport stream whose clock starts at 1.47 s);
 // "cam.m2ts" (6 s of a moving 320x180 testsrc2 the same way, key frames 0.48 s apart),
 // "camlate.m2ts" (the same whose clock starts at 11.39 s),
-// "broadcast1080i.ts" (4 s of 1920x1080 interlaced MPEG-2 at 25 fps + MP2).
+// "broadcast1080i.ts" (4 s of 1920x1080 interlaced MPEG-2 at 25 fps + MP2);
+// the shapes of file people bring, a dimmed moving picture flashing and beeping at 1, 3, 5
+// and 7 s: "dvb.ts" and "dvblatm.ts" (720x576 H.264 + MP2, + AAC in LATM), "screen.webm"
+// and "screen.mkv" (VP8 whose rate changes, + Opus, + Vorbis), "standing.ogv" (Theora that
+// stands still up to 0.9 s + Vorbis), "oldphone.3gp" (176x144 H.263 at 15 fps + mono AAC
+// at 22.05 kHz), "dvdrip.vob" (-target pal-dvd), "real.rm" (RV20 + AC-3), "flash.flv"
+// (FLV1 + MP3), "dvb1080i.ts" (4 s of 1080i MPEG-2 at 12.5 frames + MP2); and "sparse.avi"
+// (20 s of Cinepak, 15 fps by its header, 2 pictures of each 16 frames, no sound).
 // Fails the calling test (ADD_FAILURE) and returns "" when ffmpeg cannot make it.
 QString fixture(const QString &name);
 

@@ -1,0 +1,172 @@
+// The shapes of file people bring (broadcast recordings, screen recordings, old phones'
+// and captures' files, rips of discs, web video) through the run stage with the real
+// tools, with the rates the target's preset gives, judged as a viewer meets the result:
+// each stream as long as the source's, each beep with its flash as in the source, and
+// the pictures the source's at the same instants.
+#include "engine/encodecommand.h"
+#include "engine/encodetargets.h"
+#include "engine/optionpresets.h"
+#include "engine/testjob.h"
+
+#include <QTemporaryDir>
+
+using namespace mdlMavrell;
+
+namespace {
+
+struct Case {
+    const char *source;  // a fixture of testenv (its recipe says what it is)
+    const char *format, *ext;
+    // How the encoder is to read it: from tool 3's copy of what players show, or from
+    // the source itself (a result found wrong is then made once more from the copy).
+    bool readsShownCopy;
+    // How far each beep may lie from where the source has it, against its flash: a frame
+    // at 25 fps, two of a 1080i broadcast's 12.5 (where the flash falls in one field).
+    double bound = 0.10;
+    // The least PSNR of its pictures against the source's (see testenv::pictureScores): an
+    // old phone's 176x144 picture of 15 fps made again at 20 scores 19.6 where it is right.
+    double score = 20;
+};
+
+const Case cases[] = {
+    // H.264 with MP2 or LATM sound in a transport stream: the encoder's readers stretched
+    // the sound (15.7 s of 12) or lost it.
+    {"dvb.ts", "MPEG1", "mpg", true},
+    {"dvb.ts", "WMV8", "wmv", true},
+    {"dvblatm.ts", "MPEG2", "mpg", true},
+    {"dvblatm.ts", "WMV7", "wmv", true},
+    // A picture whose rate changes or that stands still: it ran short of its sound.
+    {"screen.webm", "DivX", "avi", true},
+    {"screen.webm", "DVD", "vob", true},
+    {"screen.mkv", "H.264", "avi", true},
+    {"screen.mkv", "WMV8", "wmv", true},
+    {"standing.ogv", "MPEG2", "mpg", true},
+    {"standing.ogv", "XviD", "avi", true},
+    // Codecs whose sound the encoder's readers put 0.10-0.21 s after its picture.
+    {"oldphone.3gp", "DivX", "avi", true, 0.10, 19},
+    {"oldphone.3gp", "VCD", "dat", true, 0.10, 19},
+    {"dvdrip.vob", "H.264", "avi", true},
+    {"dvdrip.vob", "DVD", "vob", true},
+    {"real.rm", "VCD", "dat", true},
+    {"real.rm", "WMV8", "wmv", true},
+    {"flash.flv", "DVD", "vob", true},
+    {"flash.flv", "VCD", "dat", true},
+    // Read directly.
+    {"dvb1080i.ts", "XviD", "avi", false, 0.16},
+    // An AVI of empty chunks: a copy of its streams held the last picture for its gap.
+    {"sparse.avi", "MPEG1", "mpg", true},
+    {"sparse.avi", "WMV8", "wmv", true},
+};
+
+std::ostream &operator<<(std::ostream &os, const Case &c) { return os << c.source << " to " << c.format; }
+
+QString lagText(const QList<double> &lags)
+{
+    QStringList out;
+    for (double l : lags)
+        out << QString::number(l, 'f', 3);
+    return out.join(' ');
+}
+
+class BroughtSource : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BroughtSource, RunsAsLongAsTheSourceInStepWithItsPictures)
+{
+    const Case &c = GetParam();
+    const QString src = testenv::fixture(QString::fromLatin1(c.source));
+    ASSERT_FALSE(src.isEmpty());
+    testenv::ProgramDir programDir;
+    encodetest::realJob(programDir, src, QString::fromLatin1(c.format), QString::fromLatin1(c.ext));
+    const engine::OptionPreset preset = engine::presetJob(testjob::source, testjob::job, QString());
+    const bool sound = testjob::source.hasSound();
+    if (sound)
+        testjob::job.audioOpts = QStringLiteral(" -delay 0 -channels 2 -srate ") + preset.audioSample.text
+                                 + QStringLiteral(" -af-add channels=2");
+    EXPECT_EQ(encodecommand::readsShownCopy(testjob::source, testjob::job), c.readsShownCopy);
+
+    QTemporaryDir out;
+    const QString dst = out.path() + QStringLiteral("/result.") + QString::fromLatin1(c.ext);
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    const std::string command = converted.stage.command.toStdString();
+    ASSERT_EQ(converted.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << converted.lastBox.toStdString();
+    // Nothing of the run stays beside the result.
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    const testenv::PacketTimes in = testenv::packetTimes(src);
+    const testenv::PacketTimes res = testenv::packetTimes(dst);
+    ASSERT_TRUE(res.video.present) << command;
+    EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.25) << command;
+    if (sound) {
+        ASSERT_TRUE(res.audio.present) << command;
+        EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
+        const QList<double> before = testenv::beepLags(src);
+        const QList<double> after = testenv::beepLags(dst);
+        ASSERT_GE(before.size(), 2) << lagText(before).toStdString();
+        ASSERT_EQ(after.size(), before.size()) << lagText(after).toStdString() << "\n" << command;
+        for (qsizetype i = 0; i < after.size(); ++i)
+            EXPECT_NEAR(after[i], before[i], c.bound) << "flash " << i << ": source " << lagText(before).toStdString()
+                                                   << ", result " << lagText(after).toStdString() << "\n" << command;
+    }
+    // The pictures against the source's as ffmpeg shows them, decoded from its start into
+    // a file every picture of which is a key frame: ffmpeg's seek in a transport stream,
+    // an Ogg file or an AVI of empty chunks lands off the picture shown (its own copy
+    // scored 7-18 against the source).
+    const QString shown = out.path() + QStringLiteral("/shown.mkv");
+    ASSERT_TRUE(testenv::ffmpeg({"-i", src, "-map", "0:v:0", "-vf", "fps=25", "-c:v", "mjpeg", "-q:v", "2", shown}));
+    const double length = in.video.last - in.video.first;
+    const QList<double> scores = testenv::pictureScores(dst, shown, {0.5, length / 2 + 0.3, length - 1.5});
+    for (double score : scores)
+        EXPECT_GE(score, c.score) << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, BroughtSource, ::testing::ValuesIn(cases), [](const auto &info) {
+    return encodetest::caseName(std::string(info.param.source) + "_to_" + info.param.format + "_" + info.param.ext);
+});
+
+} // namespace
+
+namespace {
+
+// A shape of file nobody met yet: the encoder reads the source itself and its result runs
+// short (here a tool 2 that stops after a second wherever it reads the source). The check
+// finds the length wrong and the job is made once more from tool 3's copy of what players
+// show, which comes out whole and in step; a copy that fails the same way is told as a
+// failure, with nothing left.
+TEST(UnknownShape, AResultFoundShortIsMadeAgainFromTheCopyOfWhatPlayersShow)
+{
+    const QString src = testenv::fixture(QStringLiteral("flashbeep.avi"));
+    ASSERT_FALSE(src.isEmpty());
+    for (const bool copyToo : {false, true}) {
+        SCOPED_TRACE(copyToo ? "the copy runs short too" : "the copy comes out whole");
+        testenv::ProgramDir programDir;
+        programDir.fakeTool(2, copyToo ? QByteArray("exec /usr/bin/mencoder \"$@\" -endpos 1\n")
+                                       : QByteArray("case \"$*\" in *.mavrell-shown.mkv*) exec /usr/bin/mencoder \"$@\";;\n"
+                                                    "esac\nexec /usr/bin/mencoder \"$@\" -endpos 1\n"));
+        encodetest::realJob(programDir, src, QStringLiteral("DivX"), QStringLiteral("avi"));
+        testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2");
+        EXPECT_FALSE(encodecommand::readsShownCopy(testjob::source, testjob::job));
+        QTemporaryDir out;
+        const QString dst = out.path() + QStringLiteral("/result.avi");
+        const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+        const std::string command = converted.stage.command.toStdString();
+        EXPECT_TRUE(converted.stage.command.contains(QLatin1String(".mavrell-shown.mkv"))) << command;
+        if (copyToo) {
+            EXPECT_EQ(converted.stage.outcome, encodeflow::Outcome::Failed) << command;
+            EXPECT_TRUE(converted.lastBox.contains(QStringLiteral("The result holds 1.0 s"))) << converted.lastBox.toStdString();
+            EXPECT_TRUE(QDir(out.path()).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(converted.stage.outcome, encodeflow::Outcome::Succeeded) << command << converted.lastBox.toStdString();
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        const testenv::PacketTimes in = testenv::packetTimes(src);
+        const testenv::PacketTimes res = testenv::packetTimes(dst);
+        EXPECT_NEAR(res.video.last - res.video.first, in.video.last - in.video.first, 0.25) << command;
+        EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
+        const QList<double> before = testenv::beepLags(src), after = testenv::beepLags(dst);
+        ASSERT_EQ(after.size(), before.size()) << lagText(after).toStdString();
+        for (qsizetype i = 0; i < after.size(); ++i)
+            EXPECT_NEAR(after[i], before[i], 0.10) << lagText(after).toStdString();
+    }
+}
+
+} // namespace
