@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QList>
 #include <QtEndian>
+#include <algorithm>
 
 namespace aviindex {
 
@@ -40,9 +41,12 @@ bool chunkAt(QFile &f, qint64 pos, qint64 end, Chunk &c)
 // The next chunk after c (chunks are padded to an even length).
 qint64 after(const Chunk &c) { return c.at + c.size + (c.size & 1); }
 
-// Both index forms' entries carry the chunk's size with bit 31 for "no key frame".
-void countEntry(PictureChunks &p, quint32 size)
+// Both index forms' entries carry the chunk's size; the standard index has bit 31 for
+// "no key frame", the old index a flag of its own.
+void countEntry(PictureChunks &p, quint32 size, bool key)
 {
+    if (key)
+        p.keyFrames << p.chunks;
     ++p.chunks;
     if ((size & 0x7fffffffu) == 0)
         ++p.empty;
@@ -58,8 +62,10 @@ bool readChunkIndex(const QByteArray &data, PictureChunks &p)
     const quint32 used = u32(data, 4);
     if (longs < 2 || qint64(used) * longs * 4 > data.size() - 24)
         return false;
-    for (quint32 i = 0; i < used; ++i)
-        countEntry(p, u32(data, 24 + qsizetype(i) * longs * 4 + 4));
+    for (quint32 i = 0; i < used; ++i) {
+        const quint32 size = u32(data, 24 + qsizetype(i) * longs * 4 + 4);
+        countEntry(p, size, (size & 0x80000000u) == 0);
+    }
     return true;
 }
 
@@ -102,7 +108,7 @@ bool readIdx1(QFile &f, const Chunk &idx1, const QByteArray &streamDigits, Pictu
         for (qsizetype at = 0; at < data.size(); at += entry) {
             // "00dc", "00db": the stream's number, then the kind of chunk.
             if (data.mid(at, 2) == streamDigits && data[at + 2] == 'd')
-                countEntry(p, u32(data, at + 12));
+                countEntry(p, u32(data, at + 12), (u32(data, at + 4) & 0x10u) != 0);  // AVIIF_KEYFRAME
         }
         left -= data.size();
     }
@@ -150,8 +156,11 @@ PictureChunks read(const QString &path)
                         if (part.id == "strh" || part.id == "strf" || part.id == "indx") {
                             f.seek(part.at);
                             const QByteArray data = f.read(part.size);
-                            if (part.id == "strh")
+                            if (part.id == "strh") {
                                 picture = data.left(4) == "vids";
+                                if (picture && data.size() >= 28 && u32(data, 24) > 0)
+                                    p.frameSeconds = double(u32(data, 20)) / u32(data, 24);
+                            }
                             else if (part.id == "strf" && data.size() >= 20) {
                                 // BITMAPINFOHEADER's compression: 0 or a name for raw pixels.
                                 const QByteArray compression = data.mid(16, 4);
@@ -185,16 +194,28 @@ PictureChunks read(const QString &path)
 
     PictureChunks counted;
     counted.raw = p.raw;
+    counted.frameSeconds = p.frameSeconds;
     if (!indx.isEmpty() && readOpenDml(f, indx, fileSize, counted)) {
         counted.indexed = true;
         return counted;
     }
     counted = PictureChunks();
     counted.raw = p.raw;
+    counted.frameSeconds = p.frameSeconds;
     const QByteArray digits = QByteArray::number(stream / 10) + QByteArray::number(stream % 10);
     if (hasIdx1 && readIdx1(f, idx1, digits, counted))
         counted.indexed = counted.chunks > 0;
     return counted;
+}
+
+double keyFrameAtOrBefore(const QString &path, double seconds)
+{
+    const PictureChunks p = read(path);
+    if (!p.indexed || p.frameSeconds <= 0)
+        return -1;
+    // A chunk's time is its number times a chunk's length; half a millisecond is rounding.
+    const auto after = std::upper_bound(p.keyFrames.cbegin(), p.keyFrames.cend(), seconds / p.frameSeconds + 0.0005 / p.frameSeconds);
+    return after == p.keyFrames.cbegin() ? -1 : double(*(after - 1)) * p.frameSeconds;
 }
 
 } // namespace aviindex

@@ -4,6 +4,7 @@
 // megabytes for a file of several gigabytes), so the cost does not grow with the pictures.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace aviindex {
@@ -13,6 +14,8 @@ struct PictureChunks {
     bool raw = false;      // the picture is stored uncompressed
     qint64 chunks = 0;     // the picture stream's chunks the index lists
     qint64 empty = 0;      // of them, those of size 0
+    QList<qint64> keyFrames;  // the numbers of the chunks flagged as key frames, in order
+    double frameSeconds = 0;  // one chunk's time by the stream's header (scale / rate); 0 unknown
 };
 
 // Reads path's headers and index: the OpenDML index of the first picture stream when the
@@ -20,5 +23,9 @@ struct PictureChunks {
 // old index at the end of the first part ("idx1"). Nothing indexed when path is no AVI,
 // holds no picture stream, or its index is missing or damaged.
 PictureChunks read(const QString &path);
+
+// The time (in seconds from the picture's first chunk) of the last key frame at or before
+// `seconds` by path's index; -1 when the index is missing or lists none so early.
+double keyFrameAtOrBefore(const QString &path, double seconds);
 
 } // namespace aviindex

@@ -90,6 +90,20 @@ qint64 proberEmptyChunks(const QString &file)
     return n.size() == 2 ? n[0].toLongLong() - n[1].toLongLong() : -1;
 }
 
+// The times of the picture's key frames as the prober lists the packets.
+QList<double> proberKeyFrames(const QString &file)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time,flags", "-of", "csv=p=0",
+                        file});
+    p.waitForFinished(60000);
+    QList<double> keys;
+    for (const QString &line : QString::fromLatin1(p.readAllStandardOutput()).split('\n'))
+        if (line.section(',', 1, 1).startsWith('K'))
+            keys << line.section(',', 0, 0).toDouble();
+    return keys;
+}
+
 QByteArray le32(quint32 v)
 {
     QByteArray b(4, '\0');
@@ -121,7 +135,10 @@ TEST(ChangingRate, SkippedFramesFromTheAviIndex)
     for (qsizetype at = idx1 + 8; at + 16 <= idx1 + 8 + qsizetype(idx1Size); at += 16) {
         if (avi.mid(at, 4) != "00dc")
             continue;
-        entries += le32(qFromLittleEndian<quint32>(avi.constData() + at + 8) + 8) + avi.mid(at + 12, 4);
+        // The standard index marks a chunk that is no key frame by bit 31 of its size.
+        const bool key = qFromLittleEndian<quint32>(avi.constData() + at + 4) & 0x10;
+        entries += le32(qFromLittleEndian<quint32>(avi.constData() + at + 8) + 8)
+                   + le32(qFromLittleEndian<quint32>(avi.constData() + at + 12) | (key ? 0 : 0x80000000u));
         ++count;
     }
     QByteArray ix = QByteArray("\x02\x00\x00\x01", 4) + le32(count) + "00dc" + le32(quint32(movi)) + le32(0) + le32(0)
@@ -167,6 +184,18 @@ TEST(ChangingRate, SkippedFramesFromTheAviIndex)
         EXPECT_EQ(index.indexed, c.indexed);
         if (c.indexed) {
             EXPECT_EQ(index.empty, c.empty < 0 ? proberEmptyChunks(c.file) : c.empty);
+            // The key frame before an instant, as the prober lists the key frames.
+            const QList<double> keys = proberKeyFrames(c.file);
+            ASSERT_FALSE(keys.isEmpty());
+            for (double t : {0.0, 1.5, 2.0, 3.99, 7.3}) {
+                double expected = -1;
+                for (double k : keys)
+                    if (k <= t + 0.0005)
+                        expected = k;
+                EXPECT_NEAR(aviindex::keyFrameAtOrBefore(c.file, t), expected, 0.001) << "at " << t;
+            }
+        } else {
+            EXPECT_EQ(aviindex::keyFrameAtOrBefore(c.file, 5), -1);
         }
         jobrecords::SourceInfo source;
         source.srcDemuxer = c.file.endsWith(".avi") ? "avi" : "lavfpref";

@@ -295,4 +295,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LateCase{"MPEG1", "MPEG1", "mpg", small}, LateCase{"VideoUnchanged", "AudIsMp3", "avi", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A range from the middle of a capture AVI with skipped frames (4-10 s; flashes with beeps
+// at 5, 7 and 9 s): the copy the encoder reads ends after the range, not with the whole
+// source, and the result starts with the picture named and keeps each beep on its flash.
+using CaptureRange = encodetest::OperationTest;
+
+TEST_F(CaptureRange, CopiesOnlyTheRangeAndKeepsBeepsOnTheirFlashes)
+{
+    const QString src = source(QStringLiteral("capture.avi"), QStringLiteral("DivX"), QStringLiteral("avi"));
+    ASSERT_TRUE(testjob::source.srcSkippedFrames);
+    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.videoBitrateText = QStringLiteral("1200");
+    testjob::job.markIn = 4;
+    testjob::job.markOut = 10;
+    QStringList asked;
+    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::Yes, asked);
+    const QString dst = out.path() + "/range.avi";
+    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
+    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
+    const std::string command = r.command.toStdString();
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
+    const QString copyLine = r.command.section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(copyLine.contains(QLatin1String(" -t "))) << command;
+
+    const double named = std::round(a.start * 10) / 10;
+    // Moments where the source has a frame of its own (4.4, 6.5 and 8.7 s).
+    for (double score : testenv::pictureScores(dst, src, {0.4, 2.5, 4.7}, named))
+        EXPECT_GE(score, 20) << command;
+    const QList<double> sourceLags = testenv::beepLags(src);
+    ASSERT_FALSE(sourceLags.isEmpty());
+    const QList<double> lags = testenv::beepLags(dst);
+    ASSERT_EQ(lags.size(), 3) << command;  // the flashes at 5, 7 and 9 s
+    for (qsizetype i = 0; i < lags.size(); ++i)
+        EXPECT_NEAR(lags[i], sourceLags.first(), 0.07) << "flash " << i << "\n" << command;
+}
+
 } // namespace
