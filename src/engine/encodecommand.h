@@ -58,6 +58,25 @@ enum class ShiftPlace {
                     // sound in tool 3's AVI)
 };
 
+// Where the picture's time stamps are set again before harddup fills the gaps (Plan::pictureTimes).
+enum class PictureTimes {
+    Kept,         // as the reader hands them on (after a seek into tool 2's own muxers)
+    Counted,      // counted from the first frame (fixpts): the picture starts with the sound
+    FromZero,     // started at 0 after a seek (fixpts=start=0), as the sound starts again
+};
+
+// How tool 3 writes the target from tool 2's intermediate (Plan::secondRun).
+enum class SecondRun {
+    None,                  // tool 2 writes the target itself
+    Rewrite,               // the row's rewrite options as they stand, the sound where it is
+    RewriteMovedSound,     // the row's rewrite, the sound read from a second input moved by the shift
+    CopyMovedSound,        // both streams copied into the general muxer's container, the sound
+                           // moved by the shift (a row without a rewrite of its own)
+    RewriteSilenceBefore,  // the row's rewrite with the shift as silence before the sound (a DVD's AC-3)
+    Mp3SilenceBefore,      // the MP3 sound made again with the shift as silence before it (tool 3's AVI)
+    CutSoundStart,         // the sound read from the move on, its end padded (an earlier sound in tool 3's AVI)
+};
+
 // The copy of the source that tool 3 writes for the encoder to read instead of it.
 enum class SourceCopy {
     None,
@@ -106,6 +125,40 @@ struct Plan {
     // into the sound).
     double keptShift = 0;
     bool twoRuns = false;        // tool 2 writes an intermediate and tool 3 the target
+    // What that second run does; it is said here also where it moves nothing (Rewrite).
+    SecondRun secondRun = SecondRun::None;
+    // The video kbit/s written: the job's, raised to the row's least (MPEG-1: 1200).
+    QString videoRate;
+    // The rate the encoder writes the picture at (its row's -ofps, the job's own where the
+    // row takes it); the constant-rate copy is made at it.
+    QString pictureRate;
+    // How much of the source tool 3's copy holds, seconds from its start; 0: all of it.
+    double copyLength = 0;
+    // The constant-rate copy of a picture of odd width or height is made at an even size.
+    bool copyEvenSize = false;
+    // The job's audio piece as written: without the delay it asks for (written where shiftPlace
+    // puts it), once as the job has it (a row's {audio}) and once at rates the encoder takes.
+    QString askedSound;
+    QString sound;
+    int soundRate = 0;           // the sample rate the sound piece names, Hz; 0: none
+    int soundChannels = 2;       // the channels the sound piece names (2 where it names none)
+    // Where in `sound` a delay in the sound itself goes: after its mix to the job's
+    // channels, so that every channel is delayed; -1: the piece has no mix, and the delay
+    // ends the line.
+    qsizetype soundMixEnd = -1;
+    PictureTimes pictureTimes = PictureTimes::Kept;
+    // The styled subtitle renderer is named before the picture's times are set again: it
+    // times each line by the picture's time stamp (the job's subtitle piece asks for -ass).
+    bool styledRenderer = false;
+    // The container a stream-copy job's source must have (the container check); "" for others.
+    QString expectedDemuxer;
+    // The frames after which tool 2 ends a range that has an end (its -endpos, at 1000
+    // frames a second and one second more); 0: no limit.
+    long long frameLimit = 0;
+    // The threads of tool 2's picture encoder and, where decoderThreads, its decoder (one
+    // that keeps each picture's time with them; engine/toolthreads.h).
+    int threads = 0;
+    bool decoderThreads = false;
     // The repaired copy of a UTF-8 subtitle file with stray bytes that the encoder reads
     // instead of it (JobSettings::subtitleRepairedFrom); "" when none.
     QString subtitleCopy;
@@ -115,6 +168,9 @@ struct Plan {
 };
 // The plan of a job of a picture target or a stream copy (the sound targets are one run
 // of tool 3 and need none: their plan has no options).
+// `prep` gives the job's rates; without it they are prepared from the job.
+Plan plan(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, const Prepared &prep,
+          const QString &range, const Inputs &in);
 Plan plan(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, const QString &range,
           const Inputs &in);
 
