@@ -403,30 +403,38 @@ long long frameLimit(const QString &range)
 
 namespace {
 
-// Tool 3's sound-only command: the sound targets are one run of it.
-QString soundTargetCommand(const JobSettings &j, const Prepared &p, QString &range, const Inputs &in)
+// What a sound target's one run of tool 3 is given: its encoder, the sound at rates it
+// takes, the bit rate, the mix to two channels and the packet size.
+void planSoundTarget(Plan &d, const JobSettings &j, const Prepared &prep)
 {
-    const QString &ext = j.targetExt;
-    const QString written = in.output.isEmpty() ? in.dst : in.output;
-    range.replace(QStringLiteral("-endpos"), QStringLiteral("-t"));
-    const soundrates::Encoder encoder = soundrates::encoderOf(j.targetFormat, ext, true);
-    QString opts = withTakenRates(j.audioOpts, QStringLiteral(" -ar"), encoder);
-    const double kbits = soundrates::takenBitrate(encoder, sampleRateIn(opts, QStringLiteral(" -ar")), numbertext::Val(p.arate));
-    if (opts.contains(QLatin1String(" -ac 2")))
-        opts += twoChannelsAtLevel;
-    QString container = audioCodecPiece(ext);
+    d.soundEncoder = soundrates::encoderOf(j.targetFormat, j.targetExt, true);
+    d.sound = withTakenRates(j.audioOpts, QStringLiteral(" -ar"), d.soundEncoder);
+    d.soundRate = sampleRateIn(d.sound, QStringLiteral(" -ar"));
+    d.soundBitrate = soundrates::takenBitrate(d.soundEncoder, d.soundRate, numbertext::Val(prep.arate));
+    d.mixesToTwoChannels = d.sound.contains(QLatin1String(" -ac 2"));
     // Tool 3's ASF writer puts WMA frames into packets of 3200 bytes and never splits
     // one: a frame of more than half a packet (320 kbit/s at 48 kHz: 1706 bytes) filled
     // one alone, and the file took 600 kbit/s. A packet of one frame wastes nothing.
-    const int rate = sampleRateIn(opts, QStringLiteral(" -ar"));
-    if (encoder == soundrates::Encoder::Wma && rate > 0) {
+    const int rate = d.soundRate;
+    if (d.soundEncoder == soundrates::Encoder::Wma && rate > 0) {
         const int frame = rate <= 16000 ? 512 : rate <= 22050 ? 1024 : 2048;
-        const long long block = static_cast<long long>(kbits * 1000) * frame / (8LL * rate);
+        const long long block = static_cast<long long>(d.soundBitrate * 1000) * frame / (8LL * rate);
         if (block > 0)
-            container += QStringLiteral(" -packet_size ") + numbertext::integer(std::clamp(block + 30, 100LL, 65536LL));
+            d.packetSize = std::clamp(block + 30, 100LL, 65536LL);
     }
+}
+
+// Tool 3's sound-only command: the sound targets are one run of it.
+QString soundTargetCommand(const Plan &d, const JobSettings &j, QString &range, const Inputs &in)
+{
+    const QString written = in.output.isEmpty() ? in.dst : in.output;
+    range.replace(QStringLiteral("-endpos"), QStringLiteral("-t"));
+    const QString container = audioCodecPiece(j.targetExt)
+                              + (d.packetSize > 0 ? QStringLiteral(" -packet_size ") + numbertext::integer(d.packetSize)
+                                                  : QString());
     return in.tool3 + QStringLiteral(" -y -i ") + Quoted(in.src) + container + QStringLiteral(" -vn -ab ")
-           + wholeNumber(kbits * 1000) + range + opts + j.encodeVolumeOpt + QStringLiteral(" ") + Quoted(written);
+           + wholeNumber(d.soundBitrate * 1000) + range + d.sound + (d.mixesToTwoChannels ? twoChannelsAtLevel : QString())
+           + j.encodeVolumeOpt + QStringLiteral(" ") + Quoted(written);
 }
 
 // The container of tool 2's general muxer in a row's options ("-of lavf -lavfopts
@@ -565,6 +573,7 @@ void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepa
         // AVI. After a seek the general muxer gets the picture with the source's time
         // stamps while the sound starts again at 0: the picture's times are made to start
         // at 0 as well before harddup fills the gaps.
+        d.shape = pictureshape::shapeFor(s, j);
         d.pictureTimes = !d.seeks ? PictureTimes::Counted : kind.generalMuxer ? PictureTimes::FromZero : PictureTimes::Kept;
         // The styled renderer times each line by the picture's time stamp, and fixpts
         // drops the stamps (or starts them at 0 after a seek): by itself the encoder puts
@@ -624,6 +633,8 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
 {
     Plan d;
     d.kind = engine::targetKindOf(j);
+    if (d.kind && d.kind->soundTarget)
+        planSoundTarget(d, j, prep);
     if (!d.kind || d.kind->soundTarget)
         return d;
     const engine::TargetKind &kind = *d.kind;
@@ -740,11 +751,11 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
 {
     Built b;
     const engine::TargetKind *kind = engine::targetKindOf(j);
+    const Plan d = plan(s, j, p, range, in);
     if (kind && kind->soundTarget) {
-        b.command = soundTargetCommand(j, p, range, in);
+        b.command = soundTargetCommand(d, j, range, in);
         return b;
     }
-    const Plan d = plan(s, j, p, range, in);
     b.mc = d.mc;
     if (!d.options)
         return b;
@@ -782,8 +793,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         const QString fixpts = d.pictureTimes == PictureTimes::Counted    ? QStringLiteral(" -vf-add fixpts")
                                : d.pictureTimes == PictureTimes::FromZero ? QStringLiteral(" -vf-add fixpts=start=0")
                                                                           : QString();
-        // The shape the picture is to show, told after every filter that sizes or turns it.
-        const QString shape = pictureshape::piece(pictureshape::shapeFor(s, j));
+        const QString shape = pictureshape::piece(d.shape);
         const QString styled = d.styledRenderer ? QStringLiteral(" -vf-add ass") : QString();
         // The source's own turn comes first: the other filters were chosen on the picture
         // as it is shown (its size, the crop, the user's own turn).

@@ -1,11 +1,14 @@
 // The encoder command line of a conversion, built as text from the job's records (the
 // source as probed and the job's settings) and the two tool paths: first what is decided
-// for the job (plan: the reader, the sync correction, a copy of the source, where the
-// sound's move goes, a second run), then the text written from it (build). Nothing here runs a tool or opens a
-// window except confirmRealFormat, which asks the user through the prompts seam.
+// for the job (plan: the reader and why, the sync correction, a copy of the source, where
+// the sound's move goes, the rates, the picture's times, tool 3's second run), then the
+// text written from it (build), which decides nothing of its own. Nothing here runs a tool
+// or opens a window except confirmRealFormat, which asks the user through the prompts seam.
 #pragma once
 
 #include "core/jobrecords.h"
+#include "engine/pictureshape.h"
+#include "engine/soundrates.h"
 
 #include <QString>
 #include <QStringList>
@@ -96,8 +99,9 @@ enum class ShownBecause {
 
 // What is decided for one job before its command is written: the kind's row, the sync
 // correction, the reader, the copy of the source, how far the sound moves and where that
-// is written, and whether tool 3 writes the target in a second run. build() writes the
-// text from it; the result check takes the sound's move from it.
+// is written, whether and how tool 3 writes the target in a second run, and the values the
+// text is written with. build() writes the text from it and decides nothing; the result
+// check takes the sound's move from it.
 struct Plan {
     const engine::TargetKind *kind = nullptr;
     const engine::ToolOptions *options = nullptr;  // the row's options; nullptr: no command
@@ -137,7 +141,8 @@ struct Plan {
     // The constant-rate copy of a picture of odd width or height is made at an even size.
     bool copyEvenSize = false;
     // The job's audio piece as written: without the delay it asks for (written where shiftPlace
-    // puts it), once as the job has it (a row's {audio}) and once at rates the encoder takes.
+    // puts it), once as the job has it (a row's {audio}) and once at rates the encoder takes
+    // (tool 2's -srate; a sound target's -ar).
     QString askedSound;
     QString sound;
     int soundRate = 0;           // the sample rate the sound piece names, Hz; 0: none
@@ -146,10 +151,20 @@ struct Plan {
     // channels, so that every channel is delayed; -1: the piece has no mix, and the delay
     // ends the line.
     qsizetype soundMixEnd = -1;
+    // The shape the picture is to show (engine/pictureshape.h), told after every filter that
+    // sizes or turns it.
+    pictureshape::Shape shape;
     PictureTimes pictureTimes = PictureTimes::Kept;
     // The styled subtitle renderer is named before the picture's times are set again: it
     // times each line by the picture's time stamp (the job's subtitle piece asks for -ass).
     bool styledRenderer = false;
+    // A sound target's run of tool 3: its encoder, the bit rate it takes (kbit/s), a mix to
+    // two channels at the source's level, the ASF packet that holds one WMA frame (bytes; 0:
+    // tool 3's own).
+    soundrates::Encoder soundEncoder = soundrates::Encoder::Kept;
+    double soundBitrate = 0;
+    bool mixesToTwoChannels = false;
+    long long packetSize = 0;
     // The container a stream-copy job's source must have (the container check); "" for others.
     QString expectedDemuxer;
     // The frames after which tool 2 ends a range that has an end (its -endpos, at 1000
@@ -166,8 +181,9 @@ struct Plan {
     // source's own timing (resultcheck::Expectation::soundOffset).
     double resultSoundOffset() const;
 };
-// The plan of a job of a picture target or a stream copy (the sound targets are one run
-// of tool 3 and need none: their plan has no options).
+// The plan of a job. A sound target's is one run of tool 3: it has no row options, and
+// only its sound fields (the sound piece, its rate, the encoder and its bit rate, the mix,
+// the packet size) are set.
 // `prep` gives the job's rates; without it they are prepared from the job.
 Plan plan(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, const Prepared &prep,
           const QString &range, const Inputs &in);
@@ -204,8 +220,9 @@ bool readsShownCopy(const jobrecords::SourceInfo &source, const jobrecords::JobS
 // copy of another kind (a capture's, a constant rate's) is chosen before the last two reasons.
 ShownBecause shownReason(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
-// Builds the command for the job from its kind's row (engine/targetkinds.h) and its
-// target extension. `prep` may be changed (MPEG-1 raises its video rate to 1200); `range` is the time-range piece, and audio targets rewrite its
+// Builds the command for the job from its plan (the kind's row, engine/targetkinds.h, and
+// its target extension). `prep` takes the plan's video rate (MPEG-1 raises it to 1200),
+// kept for a rebuild; `range` is the time-range piece, and audio targets rewrite its
 // "-endpos" to "-t" in place, so a rebuild sees the rewritten piece. The container check
 // is not asked here: see expectedDemuxer and confirmRealFormat.
 Built build(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, Prepared &prep,
