@@ -273,6 +273,15 @@ QString silenceBefore(double seconds)
            + QStringLiteral(":all=1");
 }
 
+// Tool 3's filters that start the sound `seconds` into it, at the time its start had, and
+// end it with as much silence: it keeps its length. Tool 3 counts an input's times from its
+// first packet, so the cut is taken from the sound's own start.
+QString soundFrom(double seconds)
+{
+    const QString s = numbertext::number(seconds);
+    return QStringLiteral(" -af atrim=start=") + s + QStringLiteral(",asetpts=PTS-STARTPTS,apad=pad_dur=") + s;
+}
+
 QString lateSoundRewrite(double seconds, const Prepared &p)
 {
     return QStringLiteral(" -map 0:v -map 0:a? -c:v copy") + silenceBefore(seconds) + QStringLiteral(" -c:a libmp3lame -b:a ")
@@ -602,7 +611,7 @@ void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepa
         d.secondRun = ownRewrite ? SecondRun::RewriteSilenceBefore : SecondRun::Mp3SilenceBefore;
         break;
     case ShiftPlace::CutSoundStart:
-        d.secondRun = SecondRun::CutSoundStart;
+        d.secondRun = ownRewrite ? SecondRun::RewriteCutSoundStart : SecondRun::CutSoundStart;
         break;
     case ShiftPlace::None:
     case ShiftPlace::Header:
@@ -613,6 +622,13 @@ void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepa
 }
 
 } // namespace
+
+double Plan::resultSoundFilled() const
+{
+    // Tool 3 puts the whole later move as silence before the sound: the part of it that
+    // moves the sound (not the kept gap) is what resultSoundOffset counts.
+    return shiftPlace == ShiftPlace::SilenceBefore ? std::max(0.0, resultSoundOffset()) : 0;
+}
 
 double Plan::resultSoundOffset() const
 {
@@ -718,15 +734,22 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
         // by tool 3 making the MP3 sound again with silence before it; an earlier sound loses
         // its first moments (see earlierSoundStage).
         const bool avi = d.muxerFormat == QLatin1String("avi");
-        // A DVD's second run makes the sound again (AC-3): a late source sound that is to
-        // stay whole gets silence before it there, its packets starting with the picture's.
-        // Moved in its times, the sound's first packet came after a second of picture sectors
-        // in a row, and a player that reads the file in order gave up on the sound (see
-        // docs/decisions.md, "A DVD's picture may not run ahead of its sound at the start").
-        if (d.shift > 0 && late && d.options->rewrite.contains(QLatin1String(" -acodec ac3"))) {
+        // A DVD's second run makes the sound again (AC-3), so the move goes into the sound
+        // itself there: a later sound (a late source sound that is to stay whole, the delay
+        // asked for) gets silence before it, its packets starting with the picture's; an
+        // earlier one loses its first moments and gets as much silence at its end. Moved in
+        // its times, a later sound's first packet came after a second of picture sectors in
+        // a row, and a player that reads the file in order gave up on the sound (see
+        // docs/decisions.md, "A DVD's picture may not run ahead of its sound at the start");
+        // a picture moved later left the file's first unit without one, which a DVD
+        // authoring tool refuses ("A DVD's sound delay is made in its sound").
+        const bool remadeAc3 = d.options->rewrite.contains(QLatin1String(" -acodec ac3"));
+        if (d.shift > 0 && remadeAc3) {
             d.shiftPlace = ShiftPlace::SilenceBefore;
             d.keptShift -= d.shift;
         }
+        else if (d.shift < 0 && remadeAc3)
+            d.shiftPlace = ShiftPlace::CutSoundStart;
         else if (!d.options->rewrite.isEmpty() || !avi)
             d.shiftPlace = ShiftPlace::SecondRun;
         else if (d.shift > 0 && late) {
@@ -760,6 +783,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     if (!d.options)
         return b;
     b.soundOffset = d.resultSoundOffset();
+    b.soundFilled = d.resultSoundFilled();
     b.keptShift = d.keptShift;
     b.expectedDemuxer = d.expectedDemuxer;
     b.subtitleCopy = d.subtitleCopy;
@@ -849,6 +873,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     case SecondRun::CutSoundStart:
         second = earlierSoundStage(in.tool3, intermediate, -d.shift, p.arate, written);
+        break;
+    case SecondRun::RewriteCutSoundStart:
+        second = rewriteStage(in.tool3, intermediate, d.options->rewrite + soundFrom(-d.shift), written, 0);
         break;
     }
 

@@ -55,10 +55,10 @@ enum class ShiftPlace {
     Header,         // tool 2's own AVI muxer writes it into the file's header (-audio-delay)
     SecondRun,      // tool 3 moves the sound's times when it writes the target (-itsoffset)
     DelayFilter,    // the sound itself is delayed by tool 2's delay filter (tool 3's AVI)
-    SilenceBefore,  // tool 3 makes the MP3 sound again with silence before it (a late
-                    // source sound that is to stay whole, in tool 3's AVI)
+    SilenceBefore,  // tool 3 makes the sound again with silence before it (a late source
+                    // sound that is to stay whole, in tool 3's AVI; a later sound in a DVD)
     CutSoundStart,  // tool 3 reads the sound from the move on and pads its end (an earlier
-                    // sound in tool 3's AVI)
+                    // sound in tool 3's AVI and in a DVD)
 };
 
 // Where the picture's time stamps are set again before harddup fills the gaps (Plan::pictureTimes).
@@ -78,6 +78,8 @@ enum class SecondRun {
     RewriteSilenceBefore,  // the row's rewrite with the shift as silence before the sound (a DVD's AC-3)
     Mp3SilenceBefore,      // the MP3 sound made again with the shift as silence before it (tool 3's AVI)
     CutSoundStart,         // the sound read from the move on, its end padded (an earlier sound in tool 3's AVI)
+    RewriteCutSoundStart,  // the row's rewrite with the sound started the move into it, its end
+                           // padded (an earlier sound in a DVD)
 };
 
 // The copy of the source that tool 3 writes for the encoder to read instead of it.
@@ -180,6 +182,10 @@ struct Plan {
     // Seconds by which the result's sound times lie after its picture's, against the
     // source's own timing (resultcheck::Expectation::soundOffset).
     double resultSoundOffset() const;
+    // Of that move, the seconds tool 3 made silence at the sound's start: the result's sound
+    // starts that much before its moved time, and is that much longer
+    // (resultcheck::Expectation::soundFilled).
+    double resultSoundFilled() const;
 };
 // The plan of a job. A sound target's is one run of tool 3: it has no row options, and
 // only its sound fields (the sound piece, its rate, the encoder and its bit rate, the mix,
@@ -204,6 +210,8 @@ struct Built {
     QString subtitleCopy;
     // The plan's resultSoundOffset(): what the result check allows between the streams.
     double soundOffset = 0;
+    // The plan's resultSoundFilled(): the silence before the sound that the move made.
+    double soundFilled = 0;
     // The plan's keptShift: for a command the developer changed in review, the check reads
     // the move back from the text (resultcheck::soundOffset) less this.
     double keptShift = 0;

@@ -540,6 +540,7 @@ private:
         // read back for it.
         expected.soundOffset = command == built.command ? built.soundOffset
                                                         : resultcheck::soundOffset(command) - built.keptShift;
+        expected.soundFilled = built.soundFilled;
         // A source that changed meanwhile is not measured again: the result is judged
         // against what the job promised, and the change is told as the cause.
         const bool sourceChanged = sourceStamp(job.inputs.src) != sourceAtStart;

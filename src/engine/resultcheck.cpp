@@ -597,15 +597,17 @@ Verdict judge(const Spans &result, const Expectation &e)
     };
     if (e.picture)
         judgeLength(result.video, e.sourcePictureLength, std::max(0.0, gap), txt::ResultPictureShort);
+    // Silence the job put before the sound as part of its move lengthens it.
+    const double silence = std::max(0.0, e.soundFilled);
     if (e.sound)
-        judgeLength(result.audio, e.sourceSoundLength, std::max(0.0, -gap), txt::ResultSoundShort);
+        judgeLength(result.audio, e.sourceSoundLength, std::max(0.0, -gap) + silence, txt::ResultSoundShort);
     if (v.message.isEmpty() && e.picture && e.sound) {
         // Picture and sound start as far apart as in the source, or closer where the later
         // one was filled, and end as far apart as there (together when the source is unknown),
         // once the job's own move of the sound is taken back.
         const double startGap = result.video.start - result.audio.start + e.soundOffset;
         const double endGap = result.video.end - result.audio.end + e.soundOffset;
-        if (startGap < std::min(0.0, gap) - stepTolerance || startGap > std::max(0.0, gap) + stepTolerance)
+        if (startGap < std::min(0.0, gap) - stepTolerance || startGap > std::max(0.0, gap) + silence + stepTolerance)
             v.message = filled(txt::ResultStartsApart, result.video.start, result.audio.start);
         else if (std::fabs(endGap - e.sourceEndGap) > stepTolerance + e.clockShare * e.length)
             v.message = filled(txt::ResultEndsApart, result.video.end, result.audio.end);

@@ -205,6 +205,9 @@ struct Expectation {
     // Seconds by which the job moves the sound's times after the picture's (see soundOffset):
     // picture and sound start and end that much further apart than in the source.
     double soundOffset = 0;
+    // Of that move, the seconds the job made silence at the sound's start (a DVD's delay):
+    // the sound may start that much before its moved time and be that much longer.
+    double soundFilled = 0;
 };
 
 // How far a stream may fall short of (or run past) what it is to hold, whatever its

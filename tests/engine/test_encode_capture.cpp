@@ -72,7 +72,15 @@ TEST(CaptureSources, ACaptureWithIrregularGapsConvertsWholeInStep)
         EXPECT_LT(res.video.last - res.video.first, in.audio.last - in.audio.first + 0.25) << command;
         EXPECT_NEAR(res.audio.last - res.audio.first, in.audio.last - in.audio.first, 0.25) << command;
         encodetest::expectBeepsWhereTheSourceHasThem(r.dst, sourceLags, command);
-        const QList<double> scores = testenv::pictureScores(r.dst, src, moments);
+        // From a Matroska copy of the result's picture: a seek in an MPEG program stream
+        // lands where its packets happen to lie (the same pictures muxed apart scored 28 and
+        // 11 dB at one instant).
+        QString compared = r.dst;
+        if (r.dst.endsWith(QLatin1String(".mpg"))) {
+            compared = out.path() + QStringLiteral("/picture.mkv");
+            ASSERT_TRUE(testenv::ffmpeg({"-fflags", "+genpts", "-i", r.dst, "-map", "0:v:0", "-c", "copy", compared}));
+        }
+        const QList<double> scores = testenv::pictureScores(compared, src, moments);
         for (qsizetype i = 0; i < scores.size(); ++i)
             EXPECT_GE(scores[i], 20) << "at " << moments[i] << " s\n" << command;
     }
@@ -165,5 +173,67 @@ TEST(CaptureSources, TheDvdPlaysWholeAndAuthors)
     }
 }
 
+
+// A delay the user sets moves each beep by as much against its flash in every MPEG program
+// stream, and the result plays its whole sound read in order and not; the DVD authoring tool
+// takes the DVD. A DVD of a moving picture made the delay a run of picture before its first
+// sound (0.128 s played in order), and one with its sound earlier started without a picture
+// in its first unit (refused by the authoring tool).
+TEST(CaptureSources, ADelayedSoundPlaysWholeInEveryProgramStream)
+{
+    const QString src = testenv::fixture(QStringLiteral("movingbeep.avi"));
+    ASSERT_FALSE(src.isEmpty());
+    const testenv::FlashesAndBeeps source = testenv::flashesAndBeeps(src);
+    const QList<double> sourceLags = testenv::beepLags(src);
+    ASSERT_EQ(source.flashes.size(), 4);
+    ASSERT_EQ(sourceLags.size(), 4);
+    const testenv::PacketTimes in = testenv::packetTimes(src);
+    struct Case {
+        Target target;
+        const char *scale, *rate;
+        double delay;
+    } cases[] = {
+        {{"DVD", "vob"}, " -vf-add scale=720:480", "48000", 0.5},
+        {{"DVD", "vob"}, " -vf-add scale=720:480", "48000", -0.5},
+        {{"DVD", "vob"}, " -vf-add scale=720:480", "48000", 1.5},
+        {{"MPEG1", "mpg"}, " -vf-add scale=352:240", "44100", 1.5},
+        {{"MPEG2", "mpg"}, " -vf-add scale=720:480", "48000", 0.5},
+        {{"VCD", "dat"}, " -vf-add scale=352:240", "44100", 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.target.format) + " delay " + std::to_string(c.delay));
+        QTemporaryDir out;
+        const Converted r = convertTo(src, c.target, out,
+                                      QStringLiteral(" -audio-delay ") + QString::number(c.delay) + QStringLiteral(" -channels 2 -srate ")
+                                          + QLatin1String(c.rate) + QStringLiteral(" -af-add channels=2"),
+                                      QLatin1String(c.scale));
+        const std::string command = r.stage.command.toStdString();
+        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+        // The whole sound, as players play it.
+        const testenv::PacketTimes res = testenv::packetTimes(r.dst);
+        const double sound = res.audio.last - res.audio.first;
+        EXPECT_GT(sound, in.audio.last - in.audio.first - 0.3) << command;
+        EXPECT_NEAR(testenv::playedSoundSeconds(r.dst, true), sound, 0.3) << command;
+        EXPECT_NEAR(testenv::playedSoundSeconds(r.dst, false), sound, 0.3) << command;
+        // Each flash with its beep the delay after where the source has it; one moved before
+        // the picture's start is no longer shown.
+        const testenv::FlashesAndBeeps made = testenv::flashesAndBeeps(r.dst);
+        ASSERT_EQ(made.flashes.size(), 4) << command;
+        int heard = 0;
+        for (qsizetype i = 0; i < made.flashes.size(); ++i) {
+            const double due = made.flashes[i] + sourceLags[i] + c.delay;
+            if (due < res.video.first)
+                continue;
+            ++heard;
+            double nearest = 1e9;
+            for (double b : made.beeps)
+                nearest = std::fabs(b - due) < std::fabs(nearest - due) ? b : nearest;
+            EXPECT_NEAR(nearest, due, 0.1) << "flash " << i << "\n" << command;
+        }
+        EXPECT_GE(heard, 3) << command;
+        if (std::string(c.target.ext) == "vob")
+            authors(r.dst, out);
+    }
+}
 
 } // namespace

@@ -207,6 +207,7 @@ TEST(ResultCheck, VerdictOnTheJobsStreamsLengthAndStep)
         float percent;
         double clockShare = 0;
         double soundOffset = 0;
+        double soundFilled = 0;
     } cases[] = {
         {"whole and in step", span(0.54, 4.5), span(0.5, 4.55), true, true, 4, 0, 100},
         {"MPEG start offset, sound 0.12 s longer", span(0.53, 4.47), span(0.5, 4.59), true, true, 4, 0, 100},
@@ -241,6 +242,12 @@ TEST(ResultCheck, VerdictOnTheJobsStreamsLengthAndStep)
         {"the same sound where the job moves nothing", span(0, 4), span(0.5, 4.5), true, true, 4, 285, 100},
         {"picture moved 0.5 s later", span(0.5, 4.5), span(0, 4), true, true, 4, 0, 100, 0, -0.5},
         {"picture moved later where the sound was to be", span(0.5, 4.5), span(0, 4), true, true, 4, 285, 100, 0, 0.5},
+        // A delay made silence before the sound (a DVD's): the sound starts with the picture,
+        // that much longer, and ends that much later.
+        {"sound 0.5 s later, the move made silence", span(0, 4), span(0, 4.5), true, true, 4, 0, 100, 0, 0.5, 0.5},
+        {"the same sound where the job made no silence", span(0, 4), span(0, 4.5), true, true, 4, 284, 100, 0, 0.5},
+        {"silence made, but the sound lost as much at its end", span(0, 4), span(0, 4), true, true, 4, 286, 100, 0, 0.5, 0.5},
+        {"silence made, and the sound runs on past it", span(0, 4), span(0, 5.5), true, true, 4, 284, 100, 0, 0.5, 0.5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,6 +261,7 @@ TEST(ResultCheck, VerdictOnTheJobsStreamsLengthAndStep)
         e.sound = c.sound;
         e.clockShare = c.clockShare;
         e.soundOffset = c.soundOffset;
+        e.soundFilled = c.soundFilled;
         const Verdict v = judge(r, e);
         EXPECT_EQ(v.ok, c.entry == 0);
         EXPECT_NEAR(v.percent, c.percent, 0.5f);

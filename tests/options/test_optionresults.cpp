@@ -54,7 +54,8 @@ protected:
 // each beep by the delay against its flash: later for a positive value, earlier for a
 // negative one, through each muxer the targets are written by (the encoder's AVI muxer,
 // its general muxer for ASF with tool 3 after it, the MPEG program stream's second run,
-// the general muxer's AVI with a delay over a second and with an earlier sound).
+// the general muxer's AVI with a delay over a second and with an earlier sound, the DVD's
+// sound made again with silence before it or without its start).
 TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
 {
     const QString src = dir.path() + QStringLiteral("/flashbeep.avi");
@@ -75,6 +76,7 @@ TEST_F(OptionResults, AudioDelayMovesTheBeepAgainstTheFlash)
         {"WMV8", "wmv", "0", 0.012},    {"WMV8", "wmv", "0.5", 0.012},  {"WMV8", "wmv", "-0.5", 0.012},
         {"MPEG2", "mpg", "0", 0.012},   {"MPEG2", "mpg", "0.5", 0.012}, {"MPEG2", "mpg", "-0.5", 0.012},
         {"MP42", "avi", "0", 0.012},    {"MP42", "avi", "1.5", 0.012},  {"MP42", "avi", "-0.5", 0.012},
+        {"DVD", "vob", "0", 0.012},     {"DVD", "vob", "0.5", 0.012},   {"DVD", "vob", "-0.5", 0.012},
     };
     QList<double> undelayed;
     f.cboAudioSample.select(5);  // 44100

@@ -281,6 +281,10 @@ QStringList recipe(const QString &name)
     r["dvb1080i.ts"] = moving("1920x1080", "25", 4, 48000)
                        + QStringList{"-vf", "tinterlace=interleave_top,fieldorder=tff", "-c:v", "mpeg2video", "-flags",
                                      "+ilme+ildct", "-b:v", "8M", "-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"};
+    // A camera's AVI of a moving picture (large frames for its size) that flashes and beeps:
+    // a DVD whose sound is moved later starts with a long run of picture.
+    r["movingbeep.avi"] = moving("640x360", "25", 8, 44100)
+                          + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "1", "-b:a", "64k"};
     // An old capture's AVI without sound: 15 fps by its header, a picture kept at frames 0
     // and 7 of every 16 (0.47 and 0.6 s apart), an empty index entry for each frame between.
     r["sparse.avi"] = QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15:duration=20", "-vf",
