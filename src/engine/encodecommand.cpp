@@ -570,8 +570,10 @@ void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepa
     static const QRegularExpression channelsRe(QStringLiteral(" -channels (\\d+)"));
     if (const auto m = channelsRe.match(d.sound); m.hasMatch())
         d.soundChannels = std::max(1, m.captured(1).toInt());
+    // The line writes the sound piece after the picture's filters, or after the range.
     static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
-    if (const auto m = mixRe.match(d.sound); m.hasMatch())
+    const bool writesSound = kind.tail == engine::OptionTail::Picture || kind.tail == engine::OptionTail::Sound;
+    if (const auto m = mixRe.match(d.sound); writesSound && m.hasMatch())
         d.soundMixEnd = m.capturedEnd();
 
     if (kind.tail == engine::OptionTail::Picture) {
@@ -798,10 +800,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     // one, else at the line's end.
     QString sound = d.sound;
     QString delaysAtEnd;
-    const bool writesSound = kind->tail == engine::OptionTail::Picture || kind->tail == engine::OptionTail::Sound;
     auto delaySound = [&](double seconds) {
         const QString filters = soundDelayFilters(seconds, d.soundChannels);
-        if (writesSound && d.soundMixEnd >= 0)
+        if (d.soundMixEnd >= 0)
             sound.insert(d.soundMixEnd, filters);
         else
             delaysAtEnd += filters;

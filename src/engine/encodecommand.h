@@ -150,8 +150,8 @@ struct Plan {
     int soundRate = 0;           // the sample rate the sound piece names, Hz; 0: none
     int soundChannels = 2;       // the channels the sound piece names (2 where it names none)
     // Where in `sound` a delay in the sound itself goes: after its mix to the job's
-    // channels, so that every channel is delayed; -1: the piece has no mix, and the delay
-    // ends the line.
+    // channels, so that every channel is delayed; -1: the piece has no mix, or the line
+    // does not write it, and the delay ends the line.
     qsizetype soundMixEnd = -1;
     // The shape the picture is to show (engine/pictureshape.h), told after every filter that
     // sizes or turns it.
