@@ -1,10 +1,14 @@
 #!/bin/sh
 # Opening a source through the main window against the player tool's bare identify
 # run, and whole jobs through the main window (from the encode button's click to the
-# report, the result check included) against the same command run bare: an encode, a
+# report, the result check included) against the plain tool command a user would type
+# for the same job (tool 2 reading the source itself, with the job's range and rates;
+# printed under each job) and against the program's own command run bare: an encode, a
 # repair and a cut of the last 10 s. Runs them in alternating pairs and prints, for each,
 # the tools the program started and the median extra time of a pair (the fixed cost of
-# the job), besides the means.
+# the job), besides the means, and the result check alone as the job runs it (with the
+# source). Every figure is warm: the sources are written here just before, and a 2 GB
+# source stays in memory on a machine with room for it; a cold first read is not timed.
 #
 # The sources are AVI files with MP2 sound of about 30 MB and 2 GB, made here from one
 # clip repeated (tool 3's -stream_loop and a stream copy), so that the cost that grows
@@ -41,6 +45,6 @@ for size in $sizes; do
     ffmpeg -nostdin -v error -y -stream_loop $loops -i "$work/clip.avi" -c copy "$src"
     MAVRELL_BENCH_SOURCE=$src MAVRELL_BENCH_PAIRS=$pairs QT_QPA_PLATFORM=offscreen "$prog" \
         --gtest_filter='*BenchWholeJob*' |
-        grep -E '^source|pairs|FAILED|Failure' || { echo "the bench did not run" >&2; exit 1; }
+        grep -E '^source|pairs|plain:|FAILED|Failure' || { echo "the bench did not run" >&2; exit 1; }
     rm -f "$src"
 done

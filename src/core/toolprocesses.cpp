@@ -13,7 +13,9 @@
 #include <csignal>
 #include <mutex>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -64,7 +66,7 @@ QMap<QString, int> &startCounts()
 
 } // namespace
 
-void prepareChild(QProcess &process)
+void prepareChild(QProcess &process, bool widePipe)
 {
     const pid_t parent = ::getpid();
     QProcessEnvironment env = process.processEnvironment();
@@ -72,7 +74,7 @@ void prepareChild(QProcess &process)
         env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(ownerVariable), QString::number(parent));
     process.setProcessEnvironment(env);
-    process.setChildProcessModifier([parent] {
+    process.setChildProcessModifier([parent, widePipe] {
         // Only async-signal-safe calls here: this runs in the child before exec.
         // See docs/decisions.md, "Every child leads a process group" and "No child
         // outlives the program".
@@ -81,6 +83,10 @@ void prepareChild(QProcess &process)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);  // the program died before the child got here
+        // A pipe of a megabyte (the most an unprivileged process may ask for): the tool
+        // goes on printing between the reader's rounds. Left as it is where refused.
+        if (widePipe)
+            ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     });
 }
 
@@ -93,6 +99,8 @@ ToolProcess::~ToolProcess()
         signalGroup(SIGKILL);
         process_->waitForFinished(1000);
     }
+    if (endFd_ >= 0)
+        ::close(endFd_);
 }
 
 void ToolProcess::signalGroup(int sig)
@@ -115,6 +123,10 @@ bool ToolProcess::start(const QString &cmdLine, bool withInput)
     decoder_ = QStringDecoder(QStringDecoder::Utf8);
     started_ = killedByUs_ = readFailed_ = false;
     pid_ = 0;
+    if (endFd_ >= 0)
+        ::close(endFd_);
+    endFd_ = -1;
+    lastRoundBytes_ = 0;
 
     QStringList args = splitToolCommand(cmdLine);
     if (args.isEmpty())
@@ -128,7 +140,7 @@ bool ToolProcess::start(const QString &cmdLine, bool withInput)
     process_->setProcessChannelMode(QProcess::MergedChannels);
     if (!withInput)
         process_->setStandardInputFile(QProcess::nullDevice());
-    prepareChild(*process_);
+    prepareChild(*process_, true);
     QObject::connect(process_.get(), &QProcess::errorOccurred, process_.get(), [this](QProcess::ProcessError e) {
         if (e == QProcess::ReadError)
             readFailed_ = true;
@@ -143,6 +155,7 @@ bool ToolProcess::start(const QString &cmdLine, bool withInput)
     }
     started_ = true;
     pid_ = process_->processId();
+    endFd_ = int(::syscall(SYS_pidfd_open, pid_t(pid_), 0));
     {
         const std::lock_guard<std::mutex> lock(startsMutex());
         ++startCounts()[QFileInfo(program).fileName()];
@@ -185,15 +198,26 @@ QString ToolProcess::readRound(int waitMs)
     if (process_->bytesAvailable() == 0 && process_->state() != QProcess::NotRunning && waitMs > 0) {
         QElapsedTimer t;
         t.start();
-        if (!process_->waitForReadyRead(waitMs)) {
+        // Half the round on the child's end alone, where the last round read less than
+        // the old pipe's 64 KB: a tool that prints much (a prober's packets) is read at once.
+        if (endFd_ >= 0 && lastRoundBytes_ > 0 && lastRoundBytes_ < 65536) {
+            pollfd end{endFd_, POLLIN, 0};
+            while (::poll(&end, 1, waitMs / 2) < 0 && errno == EINTR) {
+            }
+            process_->waitForReadyRead(0);
+        }
+        const int left = waitMs - int(t.elapsed());
+        if (process_->bytesAvailable() == 0 && left > 0 && !process_->waitForReadyRead(left)) {
             // A child that closed its output but runs on: wait for its end instead,
             // so that the round still lasts its time and never spins.
-            const int left = waitMs - int(t.elapsed());
-            if (left > 0 && process_->state() != QProcess::NotRunning)
-                process_->waitForFinished(left);
+            const int rest = waitMs - int(t.elapsed());
+            if (rest > 0 && process_->state() != QProcess::NotRunning)
+                process_->waitForFinished(rest);
         }
     }
-    return readAvailable();
+    const QByteArray bytes = process_->readAll();
+    lastRoundBytes_ = bytes.size();
+    return decode(bytes);
 }
 
 QString ToolProcess::drain()

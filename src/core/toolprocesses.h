@@ -49,7 +49,9 @@ inline constexpr const char *ownerVariable = "MAVRELL_TOOL_OWNER";
 // Sets up a QProcess the program starts so that the child leads a process group of its
 // own, dies with the program (PR_SET_PDEATHSIG) and names its owner (ownerVariable).
 // Every QProcess the program starts goes through it.
-void prepareChild(QProcess &process);
+// widePipe: the child's standard output is a pipe the program reads in rounds, widened to
+// take what a tool prints in several of them.
+void prepareChild(QProcess &process, bool widePipe = false);
 
 class ToolProcess {
 public:
@@ -64,7 +66,9 @@ public:
     bool start(const QString &cmdLine, bool withInput = false);
 
     // Waits up to waitMs for new output (not at all when some already waits or the
-    // child has ended), then returns everything that waits.
+    // child has ended), then returns everything that waits. A tool that prints a few
+    // lines at a time is first given half the round to print more (the wait ends with
+    // the tool), so that a status line for every frame does not wake the reader for each.
     QString readRound(int waitMs);
     // Everything that waits now, without waiting.
     QString readAvailable();
@@ -110,6 +114,8 @@ private:
     bool killedByUs_ = false;
     bool readFailed_ = false;
     qint64 pid_ = 0;
+    int endFd_ = -1;            // a descriptor that turns readable when the child ends; -1 none
+    qint64 lastRoundBytes_ = 0;  // what the last round read
 };
 
 // The tools ToolProcess started so far, by their program's file name, and the clearing of

@@ -225,6 +225,9 @@ double endposSeconds(const QString &range)
 // sound out of step by that much. Tool 3 shows what players show.
 bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart >= engine::hiddenStartMinimum; }
 
+// How far before a range's copy tool 3's input seek goes (see shownCopyStage).
+constexpr double shownSeekMargin = 10;
+
 // Tool 3's copy of what players show of such a source, for the encoder to read: every
 // picture a key frame (a JPEG each: the encoder's seek lands on the very frame, and its
 // decoder hands the first picture on at once, where an H.264 copy starts the result with
@@ -233,12 +236,32 @@ bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart
 // With a rate, every picture is repeated for as long as the source shows it: the
 // encoder times the pictures of such a copy by its base rate and ran a changing or
 // standing picture short (5.4 s of 7.9 s) where each kept its own time.
+// A range's copy starts at `from` (Plan::shownFrom), and its times count from there. Tool 3
+// seeks its input to 10 s before that (its seek in a transport or program stream lands on
+// the key frame after the instant, so the margin holds a key frame before `from` unless
+// they lie more than 10 s apart), decodes the rest up to `from` and writes nothing of it.
+// That rest is trimmed in the filters, before the rate's: trimmed after them (an output
+// seek), every picture came one frame late.
+// `length`: the seconds of the copy from `from` on (Plan::copyLength), 0: to the source's end.
 QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, double length,
-                       const QString &rate)
+                       const QString &rate, double from)
 {
-    return tool3 + QStringLiteral(" -y -noautorotate -i ") + Quoted(src)
+    const double inputSeek = from > shownSeekMargin ? std::floor(from - shownSeekMargin) : 0;
+    const QString dropped = numbertext::number(std::round((from - inputSeek) * 1000) / 1000);
+    QStringList picture, sound;
+    if (from > 0) {
+        picture << QStringLiteral("trim=start=") + dropped << QStringLiteral("setpts=PTS-") + dropped + QStringLiteral("/TB");
+        sound << QStringLiteral("atrim=start=") + dropped << QStringLiteral("asetpts=PTS-") + dropped + QStringLiteral("/TB");
+    }
+    if (!rate.isEmpty())
+        picture << QStringLiteral("fps=") + rate;
+    return tool3 + QStringLiteral(" -y -noautorotate")
+           + (inputSeek > 0 ? QStringLiteral(" -ss ") + numbertext::number(inputSeek) : QString()) + QStringLiteral(" -i ")
+           + Quoted(src)
            + (length > 0 ? QStringLiteral(" -t ") + numbertext::number(length) : QString())
-           + QStringLiteral(" -map 0:v:0 -map 0:a:0?") + (rate.isEmpty() ? QString() : QStringLiteral(" -vf fps=") + rate)
+           + QStringLiteral(" -map 0:v:0 -map 0:a:0?")
+           + (picture.isEmpty() ? QString() : QStringLiteral(" -vf ") + picture.join(QLatin1Char(',')))
+           + (sound.isEmpty() ? QString() : QStringLiteral(" -af ") + sound.join(QLatin1Char(',')))
            + QStringLiteral(" -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska ") + Quoted(copy);
 }
 
@@ -556,6 +579,15 @@ void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepa
                       : prep.vrate;
     d.pictureRate = writtenRate(*d.options, prep.fps);
     d.frameLimit = frameLimit(range);
+    // The encoder reading a copy that starts later than the source seeks within the copy.
+    d.readRange = range;
+    if (d.shownFrom > 0) {
+        static const QRegularExpression ss(QStringLiteral(" -ss (\\S+)"));
+        const auto m = ss.match(d.readRange);
+        if (m.hasMatch())
+            d.readRange.replace(m.capturedStart(1), m.capturedLength(1),
+                                numbertext::number(std::round((seekSeconds(range) - d.shownFrom) * 1000000) / 1000000));
+    }
     d.threads = in.threads > 0 ? in.threads : toolthreads::machineThreads();
     d.decoderThreads = toolthreads::decoderKeepsTimes(s.srcVideoFormat, d.sourceCopy == SourceCopy::None);
 
@@ -596,7 +628,7 @@ void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepa
 
     const double end = endposSeconds(range);
     if (d.sourceCopy == SourceCopy::Shown)
-        d.copyLength = end > 0 ? seekSeconds(range) + end + 1 : 0;  // up to a second past the range's end
+        d.copyLength = end > 0 ? seekSeconds(range) - d.shownFrom + end + 1 : 0;  // up to a second past the range's end
     else if (d.sourceCopy == SourceCopy::ConstantRate) {
         d.copyLength = d.seeks && end > 0 ? seekSeconds(range) + end : 0;
         d.copyEvenSize = s.srcWidth % 2 != 0 || s.srcHeight % 2 != 0;
@@ -685,6 +717,11 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
     d.muxerFormat = generalMuxerFormat(*d.options);
     if (d.sourceCopy == SourceCopy::Shown && d.shownBecause != ShownBecause::HiddenStart)
         d.shownRate = writtenRate(*d.options, prep.fps);
+    // The copy of a range starts a second before it (on the millisecond): from the source's
+    // start, a range late in a long source made a copy of all of it before the range (see
+    // docs/decisions.md, "The copy of what players show is kept to the range").
+    if (d.sourceCopy == SourceCopy::Shown && d.seeks)
+        d.shownFrom = std::max(0.0, std::floor((seekSeconds(range) - 1) * 1000) / 1000);
     // A subtitle file with stray bytes is read from its repaired copy: the encoder would
     // take each such byte for the start of a longer character and lose what follows it.
     // The piece's list of files holds the one path, between double quotes.
@@ -795,7 +832,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
 
     const QString harddup = QStringLiteral(" -vf-add harddup") + d.mc;
     const QString rangeOpts =
-        range + (d.frameLimit > 0 ? QStringLiteral(" -frames ") + numbertext::integer(d.frameLimit) : QString());
+        d.readRange + (d.frameLimit > 0 ? QStringLiteral(" -frames ") + numbertext::integer(d.frameLimit) : QString());
     // A delay in the sound itself, after the mix of the sound piece where the line writes
     // one, else at the line's end.
     QString sound = d.sound;
@@ -887,7 +924,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     case SourceCopy::Shown:
         b.sourceCopy = shownCopyPath(in.dst);
-        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d.copyLength, d.shownRate);
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d.copyLength, d.shownRate, d.shownFrom);
         break;
     case SourceCopy::ConstantRate:
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
@@ -971,6 +1008,12 @@ ShownBecause shownReason(const jobrecords::SourceInfo &s, const jobrecords::JobS
         return ShownBecause::UnevenPicture;
     if (s.srcMisreadCodecs)
         return ShownBecause::MisreadCodecs;
+    // A range from such a source: measured with flashes against beeps, see docs/decisions.md,
+    // "A range whose start the encoder's seek gets wrong".
+    const bool h264Transport = s.srcDemuxer == QLatin1String("lavf") && s.srcReorderDepth > 0
+                               && s.srcVideoFormat.toLower().contains(QLatin1String("264"));
+    if (j.markIn > 0 && (h264Transport || s.srcDemuxer == QLatin1String("mpegps")))
+        return ShownBecause::SeekMisread;
     return ShownBecause::None;
 }
 

@@ -97,6 +97,9 @@ enum class ShownBecause {
     SkippedFrames,  // a capture AVI whose recorder skipped frames (empty picture chunks)
     MisreadCodecs,  // codecs the encoder's readers get wrong (H.264 with MP2 or LATM in a TS)
     FailedCheck,    // read directly, the result's lengths or step were wrong
+    // A range whose start the encoder's seek gets wrong: an H.264 TS with B-frames (the key
+    // frame held too short, the sound late) and an MPEG program stream (its first picture twice)
+    SeekMisread,
 };
 
 // What is decided for one job before its command is written: the kind's row, the sync
@@ -116,6 +119,9 @@ struct Plan {
     // The rate, as the encoder's -ofps writes it, at which that copy repeats each picture for
     // as long as the source shows it; "": each picture at its own time (the hidden start's).
     QString shownRate;
+    // Where in the source that copy starts, seconds: a little before a range's start, so
+    // that nothing before the range is decoded; the encoder's seek counts from there.
+    double shownFrom = 0;
     QString muxerFormat;         // the container of tool 2's general muxer; "" its own muxer
     double lateGap = 0;          // a late source sound kept where it was (jobs from the start)
     double rangeGap = 0;         // a late sound within a range that starts before it: delayed in itself
@@ -138,7 +144,8 @@ struct Plan {
     // The rate the encoder writes the picture at (its row's -ofps, the job's own where the
     // row takes it); the constant-rate copy is made at it.
     QString pictureRate;
-    // How much of the source tool 3's copy holds, seconds from its start; 0: all of it.
+    // How much of the source tool 3's copy holds, seconds from its start (shownFrom for the
+    // copy of what players show); 0: all of it.
     double copyLength = 0;
     // The constant-rate copy of a picture of odd width or height is made at an even size.
     bool copyEvenSize = false;
@@ -172,6 +179,9 @@ struct Plan {
     // The frames after which tool 2 ends a range that has an end (its -endpos, at 1000
     // frames a second and one second more); 0: no limit.
     long long frameLimit = 0;
+    // The job's range piece as the encoder reads it: its seek counted within a copy that
+    // starts later than the source (shownFrom).
+    QString readRange;
     // The threads of tool 2's picture encoder and, where decoderThreads, its decoder (one
     // that keeps each picture's time with them; engine/toolthreads.h).
     int threads = 0;

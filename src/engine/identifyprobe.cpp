@@ -16,6 +16,7 @@
 #include "engine/sourcedescription.h"
 #include "engine/sourcecheck.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -145,6 +146,99 @@ bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general)
     if (general.srcWidth * general.srcHeight <= 0)
         return false;
     return own.srcWidth * own.srcHeight == 0 || !mpegPicture(own);
+}
+
+namespace {
+
+// The section that starts in a transport packet's payload (its start flag set): the bytes
+// after the pointer field, up to the packet's end; empty for any other packet.
+QByteArrayView sectionIn(QByteArrayView packet, int &pid)
+{
+    const auto b = [&](qsizetype i) { return quint8(packet[i]); };
+    pid = ((b(1) & 0x1f) << 8) | b(2);
+    if (!(b(1) & 0x40) || !(b(3) & 0x10))
+        return {};
+    qsizetype at = 4;
+    if (b(3) & 0x20)
+        at += 1 + b(4);
+    if (at >= packet.size())
+        return {};
+    at += 1 + b(at);  // the pointer field
+    return at < packet.size() ? packet.sliced(at) : QByteArrayView();
+}
+
+// A section's length as its header says it, when it lies whole in the bytes given.
+qsizetype sectionLength(QByteArrayView s)
+{
+    if (s.size() < 3)
+        return -1;
+    const qsizetype length = 3 + (((quint8(s[1]) & 0x0f) << 8) | quint8(s[2]));
+    return length <= s.size() ? length : -1;
+}
+
+} // namespace
+
+bool transportWithOtherPicture(const QByteArray &head)
+{
+    // The packet size the sync bytes keep to, over the first five packets.
+    int size = 0, skip = 0;
+    for (const int candidate : {188, 192}) {
+        const int lead = candidate == 192 ? 4 : 0;
+        bool synced = head.size() >= 5 * candidate;
+        for (int k = 0; synced && k < 5; ++k)
+            synced = head[lead + k * candidate] == 0x47;
+        if (synced) {
+            size = candidate;
+            skip = lead;
+            break;
+        }
+    }
+    if (size == 0)
+        return false;
+    int mapPid = -1;
+    for (qsizetype at = skip; at + 188 <= head.size(); at += size) {
+        const QByteArrayView packet = QByteArrayView(head).sliced(at, 188);
+        if (packet[0] != 0x47)
+            return false;
+        int pid = 0;
+        const QByteArrayView section = sectionIn(packet, pid);
+        const qsizetype length = sectionLength(section);
+        if (length < 0)
+            continue;
+        if (pid == 0 && mapPid < 0 && quint8(section[0]) == 0x00) {
+            // The program association: the first program's map (program 0 names the network's).
+            for (qsizetype e = 8; e + 4 <= length - 4; e += 4) {
+                const int program = (quint8(section[e]) << 8) | quint8(section[e + 1]);
+                if (program != 0) {
+                    mapPid = ((quint8(section[e + 2]) & 0x1f) << 8) | quint8(section[e + 3]);
+                    break;
+                }
+            }
+        } else if (pid == mapPid && quint8(section[0]) == 0x02 && length >= 16) {
+            bool mpeg = false, other = false;
+            qsizetype e = 12 + (((quint8(section[10]) & 0x0f) << 8) | quint8(section[11]));
+            for (; e + 5 <= length - 4; e += 5 + (((quint8(section[e + 3]) & 0x0f) << 8) | quint8(section[e + 4]))) {
+                switch (quint8(section[e])) {
+                case 0x01: case 0x02:
+                    mpeg = true;
+                    break;
+                case 0x10: case 0x1b: case 0x24: case 0xea:
+                    other = true;
+                    break;
+                default:
+                    break;
+                }
+            }
+            return other && !mpeg;
+        }
+    }
+    return false;
+}
+
+bool transportWithOtherPicture(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && transportWithOtherPicture(f.read(256 * 1024));
 }
 
 bool transportStream(const jobrecords::SourceInfo &source)
@@ -305,9 +399,27 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     QString md5 = md5Dir.isValid() ? md5Dir.filePath(QStringLiteral("frames.md5")) : QString();
     sourcedescription::Description described;
     if (mdlMavrell::Quotable(file)) {
-        out = cmdoutput::GetCmdOutput(identifyCommand(tool1, file, md5));
-        facts = parseIdentify(out);
-        if (needsGeneralReader(facts)) {
+        // A transport stream whose program map names an H.264 (or other non-MPEG) picture is
+        // read by the general reader: it is identified by it alone, not first by the own
+        // reader too (whose reading would be thrown away).
+        bool generalTaken = false;
+        if (transportWithOtherPicture(file)) {
+            const QString md5General = md5.isEmpty() ? QString() : md5Dir.filePath(QStringLiteral("general.md5"));
+            const QString generalOut = cmdoutput::GetCmdOutput(
+                identifyCommand(tool1 + QStringLiteral(" -demuxer lavf"), file, md5General));
+            const SourceFacts general = parseIdentify(generalOut);
+            if (general.srcWidth * general.srcHeight > 0) {
+                facts = general;
+                out = generalOut;
+                md5 = md5General;
+                generalTaken = true;
+            }
+        }
+        if (!generalTaken) {
+            out = cmdoutput::GetCmdOutput(identifyCommand(tool1, file, md5));
+            facts = parseIdentify(out);
+        }
+        if (!generalTaken && needsGeneralReader(facts)) {
             // Read again through the general reader; when its reading is taken, its
             // decoded pictures are the ones the source check counts.
             const QString md5General = md5.isEmpty() ? QString() : md5Dir.filePath(QStringLiteral("general.md5"));

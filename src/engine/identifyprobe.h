@@ -61,6 +61,14 @@ bool needsAsfFix(const SourceFacts &facts);
 // every picture at its own time, so such a stream is always read by it.
 bool needsGeneralReader(const SourceFacts &facts);
 bool takesGeneralReading(const SourceFacts &own, const SourceFacts &general);
+// From a file's first bytes: an MPEG transport stream (packets of 188 bytes, or of 192 with
+// a 4-byte stamp before each) whose program map lists a picture of another kind than MPEG-1
+// or MPEG-2 video (H.264, HEVC, MPEG-4, VC-1) and none of those. Such a file is read by the
+// general reader whatever the own one would find, so it is identified by it alone. False
+// where the first program map is not found in those bytes.
+bool transportWithOtherPicture(const QByteArray &head);
+// The same for the first 256 KB of a file.
+bool transportWithOtherPicture(const QString &file);
 // A transport stream, as the probe names its reader ("mpegts" its own, "lavf" the general
 // one, which reads only transport streams here).
 bool transportStream(const jobrecords::SourceInfo &source);

@@ -642,14 +642,17 @@ Expectation sourceExpectation(Expectation e, const Spans &read, double from, dou
     from += origin;
     to = to < 0 ? std::numeric_limits<double>::infinity() : to + origin;
     // All of a stream when the job takes all of it (its pieces summed), else what lies in the range.
-    auto held = [&](const Span &s) { return from <= origin && std::isinf(to) ? s.length() : within(s, from, to); };
+    auto held = [&](const Span &s, double until) {
+        return from <= origin && std::isinf(until) ? s.length() : within(s, from, until);
+    };
+    const double soundTo = to + e.soundPastEnd;
     if (e.picture && src.video.present)
-        e.sourcePictureLength = held(src.video);
+        e.sourcePictureLength = held(src.video, to);
     if (e.sound && src.audio.present)
-        e.sourceSoundLength = held(src.audio);
+        e.sourceSoundLength = held(src.audio, soundTo);
     if (e.picture && e.sound && src.video.present && src.audio.present) {
         e.sourceStartGap = std::max(src.video.start, from) - std::max(src.audio.start, from);
-        e.sourceEndGap = std::min(src.video.end, to) - std::min(src.audio.end, to);
+        e.sourceEndGap = std::min(src.video.end, to) - std::min(src.audio.end, soundTo);
     }
     return e;
 }
@@ -669,6 +672,11 @@ Expectation expectedStreams(const jobrecords::SourceInfo &source, const jobrecor
     // in a job from the source's start: the source need not be read again to learn that.
     if (e.picture && e.sound && source.srcSoundLate > 0 && (job.markIn <= 0 || (kind && kind->repair)))
         e.sourceStartGap = -double(source.srcSoundLate);
+    // The encoder's own AVI reader and writer carry such a sound's late start over where the
+    // picture is kept, and end a range's sound by its own clock: that much past the end mark.
+    if (e.sound && kind && kind->copiesPicture && !kind->repair && source.srcDemuxer == QLatin1String("avi")
+        && source.srcSoundLate > 0 && job.markOut > 0)
+        e.soundPastEnd = double(source.srcSoundLate);
     return e;
 }
 

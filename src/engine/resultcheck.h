@@ -208,6 +208,10 @@ struct Expectation {
     // Of that move, the seconds the job made silence at the sound's start (a DVD's delay):
     // the sound may start that much before its moved time and be that much longer.
     double soundFilled = 0;
+    // Seconds by which the job's sound runs on past the range's end in the source: a range
+    // of an AVI whose sound starts late by its header, its picture kept, which the encoder
+    // ends by the sound's own clock (that far past the end mark, as the source's sound goes).
+    double soundPastEnd = 0;
 };
 
 // How far a stream may fall short of (or run past) what it is to hold, whatever its

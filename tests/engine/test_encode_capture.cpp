@@ -130,6 +130,26 @@ TEST(CaptureSources, SoundLateInTheHeaderStaysInPlaceWhenThePictureIsKept)
     }
 }
 
+// A cut of it marked from the start keeps its sound as late as in the source and ends where
+// the source's streams end within the marks: the check judges it against what the source
+// holds there (its picture ends at 8 s, its sound at 9 s).
+TEST(CaptureSources, CutFromTheStartOfASoundLateInTheHeaderIsASuccess)
+{
+    const QString src = testenv::fixture(QStringLiteral("lateheader.avi"));
+    ASSERT_FALSE(src.isEmpty());
+    const testenv::PacketTimes in = testenv::packetTimes(src);
+    for (const float markOut : {3.0f, 8.0f}) {
+        SCOPED_TRACE(markOut);
+        QTemporaryDir out;
+        const Converted r = convertTo(src, Target{"onlyCut", "avi"}, out, stereo44, QString(), 0, markOut);
+        const std::string command = r.stage.command.toStdString();
+        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+        const testenv::PacketTimes res = testenv::packetTimes(r.dst);
+        EXPECT_NEAR(res.video.last - res.video.first, std::min<double>(markOut, in.video.last - in.video.first), 0.3);
+        EXPECT_NEAR(res.audio.first - res.video.first, in.audio.first - in.video.first, 0.1) << command;
+    }
+}
+
 // A DVD authoring tool takes the file: it finds the units a player starts from.
 void authors(const QString &vob, const QTemporaryDir &out)
 {

@@ -191,8 +191,9 @@ TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
 // names (the start the About-to-start box shows), and its beeps keep their flashes as the
 // source does. The sync correction dropped pictures after the seek (the flashes 0.08-0.12 s
 // ahead), and without it a WMA sound came 0.09 s early; the player's times on a program
-// stream's clock named a start 0.42 s late.
-// An MPEG program stream is not in the table (see below).
+// stream's clock named a start 0.42 s late. An H.264 TS with B-frames (the key frame held
+// too short, the beeps 0.17 s late) and an MPEG program stream (its first picture twice, the
+// beeps 0.06 s early) are read from the copy of what players show.
 class RangeFromEachContainer : public encodetest::OperationTest, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlashes)
@@ -223,8 +224,11 @@ TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlas
     // transport stream lands on a key frame, not at the instant.
     const QString copy = out.path() + "/source.mkv";
     ASSERT_TRUE(testenv::ffmpeg({"-fflags", "+genpts", "-i", src, "-map", "0:v:0", "-c", "copy", copy}));
-    for (double score : testenv::pictureScores(dst, copy, {0.2, 0.6, 2.0}, named))
-        EXPECT_GE(score, 20) << command;
+    // Away from the flashes' edges: a start at the mark (2.5 s) lies between two frames.
+    const QList<double> at{0.2, 0.7, 2.0};
+    const QList<double> scores = testenv::pictureScores(dst, copy, at, named);
+    for (qsizetype i = 0; i < scores.size(); ++i)
+        EXPECT_GE(scores[i], 20) << "at " << at[i] << " s\n" << command;
     const QList<double> sourceLags = testenv::beepLags(src);
     ASSERT_FALSE(sourceLags.isEmpty());
     const QList<double> lags = testenv::beepLags(dst);
@@ -235,18 +239,19 @@ TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlas
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, RangeFromEachContainer,
-    ::testing::Values("sparsekeys.avi", "sparsekeys.wmv", "sparsekeys.mkv", "sparsekeys.mp4", "sparsekeys.ts"),
+    ::testing::Values("sparsekeys.avi", "sparsekeys.wmv", "sparsekeys.mkv", "sparsekeys.mp4", "sparsekeys.ts",
+                      "sparsekeysaac.ts", "sparsekeys.mpg"),
     [](const auto &info) { return encodetest::caseName(info.param); });
 
 // A program stream's clock starts 0.53 s in, and the player tells its key frames on it: the
-// seek to 2.5 s lands on the key frame at 2.08 s, which the alignment must name, not the
-// mark. (Its result still repeats its first picture once, the beeps then 0.065 s before
-// their flashes; not in the table above.)
+// seek of a cut to 2.5 s lands on the key frame at 2.08 s, which the alignment must name,
+// not the mark. (A range whose picture is made again reads the copy of what players show
+// and starts at the mark.)
 using ProgramStreamRange = encodetest::OperationTest;
 
 TEST_F(ProgramStreamRange, NamesTheKeyFrameTheSeekLandsOn)
 {
-    const QString src = source(QStringLiteral("sparsekeys.mpg"), QStringLiteral("DivX"), QStringLiteral("avi"));
+    const QString src = source(QStringLiteral("sparsekeys.mpg"), QStringLiteral("onlyCut"), QStringLiteral("mpg"));
     ASSERT_EQ(testjob::source.srcDemuxer, "mpegps");
     testjob::job.markIn = 2.5f;
     testjob::job.markOut = 8;

@@ -42,7 +42,8 @@ struct Converted {
     encodeflow::StageResult stage;
     QString dst, message;
 };
-Converted convertTo(const QString &src, const Target &t, const QTemporaryDir &out, const char *fps = "25")
+Converted convertTo(const QString &src, const Target &t, const QTemporaryDir &out, const char *fps = "25",
+                    const char *delay = "")
 {
     testenv::ProgramDir programDir;
     encodetest::realJob(programDir, src, QString::fromLatin1(t.format), QString::fromLatin1(t.ext));
@@ -51,7 +52,7 @@ Converted convertTo(const QString &src, const Target &t, const QTemporaryDir &ou
     testjob::job.videoBitrateText = QStringLiteral("800");
     testjob::job.scaleFilter = QStringLiteral(" -vf-add scale=176:144");
     testjob::job.audioOpts =
-        QStringLiteral(" -channels 2 -srate ") + QString::number(t.rate) + QStringLiteral(" -af-add channels=2");
+        QString::fromLatin1(delay) + QStringLiteral(" -channels 2 -srate ") + QString::number(t.rate) + QStringLiteral(" -af-add channels=2");
     Converted r;
     r.dst = out.path() + QStringLiteral("/result.") + QString::fromLatin1(t.ext);
     const encodetest::Unplayed u = encodetest::convertUnplayed(src, r.dst);
@@ -99,6 +100,31 @@ TEST_P(TimedSource, ConvertsWholeWithEachBeepWhereTheSourceHasIt)
     EXPECT_GT(res.video.last - res.video.first, in.video.last - in.video.first - 0.3) << command;
     EXPECT_GT(res.audio.last - res.audio.first, in.audio.last - in.audio.first - 0.3) << command;
     expectBeepsWhereTheSourceHasThem(src, r);
+}
+
+// A late source sound with a delay the user sets, where tool 3 makes the sound again with
+// silence before it (gap and delay together): the gap is kept, each beep moves by the
+// delay, the sound stays whole, and the check takes the longer sound.
+TEST(TimedSources, ALateSoundWithADelayKeepsItsGapAndMovesByTheDelay)
+{
+    const QString src = testenv::fixture(QStringLiteral("latesound.mp4"));
+    ASSERT_FALSE(src.isEmpty());
+    const testenv::PacketTimes in = testenv::packetTimes(src);
+    const QList<double> sourceLags = testenv::beepLags(src);
+    ASSERT_EQ(sourceLags.size(), 4);
+    for (const Target &t : {Target{"MP42", "avi", 44100}, Target{"DVD", "vob", 48000}}) {
+        SCOPED_TRACE(t.format);
+        QTemporaryDir out;
+        const Converted r = convertTo(src, t, out, "25", " -audio-delay 0.5");
+        const std::string command = r.stage.command.toStdString();
+        ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
+        const testenv::PacketTimes res = testenv::packetTimes(r.dst);
+        EXPECT_GT(res.audio.last - res.audio.first, in.audio.last - in.audio.first - 0.3) << command;
+        const QList<double> lags = testenv::beepLags(r.dst);
+        ASSERT_EQ(lags.size(), sourceLags.size()) << command;
+        for (qsizetype i = 0; i < lags.size(); ++i)
+            EXPECT_NEAR(lags[i], sourceLags[i] + 0.5, lagTolerance) << "flash " << i << "\n" << command;
+    }
 }
 
 // A capture AVI whose recorder skipped frames (4 of each 15 kept, the rest empty chunks):

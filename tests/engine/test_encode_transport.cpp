@@ -3,6 +3,7 @@
 // judged as a viewer meets the result: the first pictures kept, the source's picture at
 // each instant, picture and sound in step.
 #include "engine/encodetargets.h"
+#include "engine/encodecommand.h"
 #include "engine/keyframeprobe.h"
 #include "engine/optionpresets.h"
 #include "engine/testjob.h"
@@ -180,8 +181,13 @@ TEST_P(TransportCut, StartsWhereMarked)
     };
     const keyframeprobe::Alignment a =
         keyframeprobe::alignCutStart(testjob::source, testjob::job, start.range, start.encodeSeconds, hooks);
-    EXPECT_EQ(asked.size(), c.onKeyFrame ? 0 : 1) << asked.join('\n').toStdString();
-    EXPECT_NE(a.previousKeyFrame, -1) << "no warning that the key frames lie far apart";
+    // A range of an H.264 stream with B-frames is read from the copy of what players show,
+    // every picture a key frame: it starts at the mark and asks nothing.
+    const bool readsCopy = encodecommand::readsShownCopy(testjob::source, testjob::job);
+    EXPECT_EQ(asked.size(), c.onKeyFrame || readsCopy ? 0 : 1) << asked.join('\n').toStdString();
+    if (!readsCopy) {
+        EXPECT_NE(a.previousKeyFrame, -1) << "no warning that the key frames lie far apart";
+    }
     EXPECT_LE(a.start, testjob::job.markIn + 0.01f);
     EXPECT_GT(a.start, testjob::job.markIn - 1) << a.range.toStdString();
 
@@ -195,10 +201,10 @@ TEST_P(TransportCut, StartsWhereMarked)
     // The first picture is the key frame's, and the later ones the source's at their
     // times on the result's clock: a start 0.12 s away scores 15-18, a grey start 6-11.
     // a.start counts from the clock's start, as the copy's times do.
-    const float keyFrame = hooks.probe(a.start) - testjob::source.srcStartTime;
+    const float keyFrame = readsCopy ? a.start : hooks.probe(a.start) - testjob::source.srcStartTime;
     EXPECT_GE(firstPictureScore(dst, copy, keyFrame, out), 30) << r.command.toStdString();
-    const QList<double> scores =
-        testenv::pictureScores(dst, copy, {0.5, 1.0, 1.5, c.markOut - a.start - 0.5}, a.start + c.pictureLate / 2);
+    const QList<double> scores = testenv::pictureScores(dst, copy, {0.5, 1.0, 1.5, c.markOut - a.start - 0.5},
+                                                        a.start + (readsCopy ? 0 : c.pictureLate / 2));
     QString text;
     for (double score : scores)
         text += QString::number(score, 'f', 1) + QLatin1Char(' ');

@@ -672,3 +672,49 @@ TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
         }
     }
 }
+
+// A transport stream whose program map names an H.264 picture is identified once, by the
+// general reader, and read as before; an MPEG-2 one first by the own reader, whose reading
+// it keeps; a file with no program map in its first bytes (another container, a stream cut
+// short) is not taken for one.
+TEST(IdentifyProbe, AnH264TransportStreamIsIdentifiedOnceByTheGeneralReader)
+{
+    testenv::ProgramDir programDir;
+    QTemporaryDir dir;
+    const QString log = dir.filePath("tool1.log");
+    programDir.fakeTool(1, "echo \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/mplayer \"$@\"\n");
+    programDir.activate();
+    struct Case {
+        const char *name;
+        bool general;
+    } cases[] = {
+        {"sparsekeys.ts", true}, {"cam.m2ts", true}, {"latesound.ts", false}, {"broadcast1080i.ts", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = testenv::fixture(c.name);
+        EXPECT_EQ(transportWithOtherPicture(file), c.general);
+        QFile::remove(log);
+        testjob::source = {};
+        analyseSource(file, testjob::source, optionsForKind(AnalyseOptions(), findTargetKind(kind::H264)));
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString runs = QString::fromUtf8(f.readAll());
+        if (c.general) {
+            EXPECT_EQ(runs.count("-identify"), 1) << runs.toStdString();
+        }
+        EXPECT_EQ(runs.startsWith("-demuxer lavf"), c.general) << runs.toStdString();
+        EXPECT_EQ(testjob::source.srcDemuxer, c.general ? "lavf" : "mpegts");
+        EXPECT_GT(testjob::source.srcWidth * testjob::source.srcHeight, 0);
+        EXPECT_GT(testjob::source.srcLength, 0);
+    }
+    QFile ts(testenv::fixture("sparsekeys.ts"));
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
+    const QByteArray head = ts.read(256 * 1024);
+    EXPECT_TRUE(transportWithOtherPicture(head));
+    EXPECT_FALSE(transportWithOtherPicture(head.left(188 * 4)));  // too short to tell the packets
+    EXPECT_FALSE(transportWithOtherPicture(head.mid(1)));         // out of step with the packets
+    QFile avi(testenv::fixture("capture.avi"));
+    ASSERT_TRUE(avi.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(transportWithOtherPicture(avi.read(256 * 1024)));
+}

@@ -1,7 +1,9 @@
 // The program's side of bench/bench_job.sh; skipped unless MAVRELL_BENCH_PAIRS is set.
 // A whole job through the main window (the encode button's click to its report, the
-// result check included) against the same command run bare, in alternating pairs, so
-// that a drift in the machine's speed falls on both; prints the medians.
+// result check included) against the plain tool command a user would type for the same
+// job, and against the program's own command run bare, in alternating pairs, so that a
+// drift in the machine's speed falls on both; prints the medians. Every figure is warm:
+// the source was just written or read, and lies in memory.
 #include "mainwin/conversionwindow.h"
 
 #include "core/toolprocesses.h"
@@ -74,15 +76,41 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
     const qint64 bytes = QFileInfo(big).size();
     // A source too large to encode whole in a bench is encoded over its last seconds.
     const bool large = bytes > 200LL * 1024 * 1024;
+    // What a user would type for each job, with the job's settings: the encoder reading the
+    // source itself (no copy of it first), its range and rates as the job has them.
+    enum class Plain { Encode, Repair, Cut };
     struct Job {
         const char *name;
         TargetMenu menu;
         int index;
         bool lastSeconds;  // the job takes the source's last 10 s
+        Plain plain;
     } jobs[] = {
-        {large ? "encode to DivX AVI of the last 10 s" : "encode to DivX AVI", TargetMenu::ToAvi, 2, large},
-        {"repair (a stream copy of the whole)", TargetMenu::ToFix, 2, false},
-        {"cut of the last 10 s (a stream copy of a range)", TargetMenu::ToCut, 2, true},
+        {large ? "encode to DivX AVI of the last 10 s" : "encode to DivX AVI", TargetMenu::ToAvi, 2, large, Plain::Encode},
+        {"repair (a stream copy of the whole)", TargetMenu::ToFix, 2, false, Plain::Repair},
+        {"cut of the last 10 s (a stream copy of a range)", TargetMenu::ToCut, 2, true, Plain::Cut},
+    };
+    const QString plainTarget = work.filePath(QStringLiteral("plain.avi"));
+    auto plainCommand = [&](Plain kind) {
+        const jobrecords::JobSettings &j = jobstate::jobSettings;
+        const QString range = j.markOut > 0 ? QStringLiteral(" -ss %1 -endpos %2").arg(j.markIn).arg(j.markOut - j.markIn)
+                                            : QString();
+        const QString in = QStringLiteral("/usr/bin/mencoder \"") + big + QStringLiteral("\"");
+        const QString out = QStringLiteral(" -o \"") + plainTarget + QStringLiteral("\"");
+        switch (kind) {
+        case Plain::Encode: {
+            const QString fps = j.fpsText.section(QLatin1Char(' '), 0, 0);
+            return in + range + QStringLiteral(" -ofps ") + (fps.isEmpty() ? QStringLiteral("25") : fps)
+                   + QStringLiteral(" -ovc lavc -ffourcc DX50 -lavcopts vcodec=mpeg4:vbitrate=")
+                   + j.videoBitrateText.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" -oac mp3lame -lameopts cbr:br=")
+                   + j.audioBitrateText.section(QLatin1Char(' '), 0, 0) + out;
+        }
+        case Plain::Repair:
+            return in + QStringLiteral(" -idx -ovc copy -oac copy") + out;
+        case Plain::Cut:
+            return in + range + QStringLiteral(" -ovc copy -oac copy") + out;
+        }
+        return QString();
     };
     std::printf("source %s: %.1f MB\n", qPrintable(QFileInfo(big).fileName()), double(bytes) / (1024 * 1024));
     {
@@ -92,6 +120,8 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
         QMap<QString, int> starts;
         const QString bareIdentify = ToolPath(1) + QStringLiteral(" -identify -ao null -vo null -frames 0 \"") + big + '"';
         for (int i = 0; i < pairs; ++i) {
+            // The pairs take turns at going first.
+            const qint64 bareBefore = i % 2 == 1 ? runBare(bareIdentify) : -1;
             toolprocesses::clearStarts();
             QElapsedTimer t;
             t.start();
@@ -99,9 +129,10 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
             const qint64 through = t.elapsed();
             starts = toolprocesses::startsSoFar();
             ASSERT_FALSE(w->lblOutput->text().isEmpty()) << s(prompts.lastText());
-            extra.push_back(double(through - runBare(bareIdentify)));
+            extra.push_back(double(through - (bareBefore >= 0 ? bareBefore : runBare(bareIdentify))));
         }
-        std::printf("opening the source, %d pairs: tool starts %s; median extra over a bare identify %.0f ms\n", pairs,
+        std::printf("opening the source (warm), %d alternating pairs: tool starts %s; median extra over a bare identify "
+                    "%.0f ms\n", pairs,
                     qPrintable(startsText(starts)), median(extra));
         std::fflush(stdout);
     }
@@ -109,9 +140,10 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
         pick(job.menu, job.index, big);
         ASSERT_FALSE(w->lblOutput->text().isEmpty()) << s(prompts.lastText());
         const float length = jobstate::sourceInfo.srcLength;
-        std::vector<double> ratios, extra, check;
+        std::vector<double> ratios, extra, check, plainRatios, plainExtra;
         QMap<QString, int> starts;
-        qint64 windowTotal = 0, bareTotal = 0;
+        qint64 windowTotal = 0, bareTotal = 0, plainTotal = 0;
+        QString plainShown;
         for (int i = 0; i < pairs; ++i) {
             if (job.lastSeconds) {
                 // Whole seconds: the source has a key frame there, and no question is asked.
@@ -127,8 +159,11 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
             // What the last run wrote reaches the disk before the next is timed, and the
             // pairs take turns at going first: neither side pays for the other's writing.
             const bool bareFirst = i % 2 == 1 && !w->lastEncode.command.isEmpty();
+            const QString plain = plainCommand(job.plain);
+            plainShown = plain;
             ::sync();
             const qint64 bareBefore = bareFirst ? runBare(w->lastEncode.command) : 0;
+            const qint64 plainBefore = bareFirst ? runBare(plain) : 0;
             if (bareFirst)
                 ::sync();
             toolprocesses::clearStarts();
@@ -141,23 +176,34 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
             if (!bareFirst)
                 ::sync();
             const qint64 bare = bareFirst ? bareBefore : runBare(w->lastEncode.command);
+            const qint64 plainRun = bareFirst ? plainBefore : runBare(plain);
+            QFile::remove(plainTarget);
+            // The check as the job runs it: against the source where the result alone does
+            // not clear it, over the job's stretch.
             QElapsedTimer c;
             c.start();
-            resultcheck::checkTarget(w->lblOutput->text(), QString(),
+            resultcheck::checkTarget(w->lblOutput->text(), big,
                                      resultcheck::expectedStreams(jobstate::sourceInfo, jobstate::jobSettings,
                                                                   encodeflow::checkedLength(jobstate::sourceInfo,
                                                                                             jobstate::jobSettings)),
-                                     0);
+                                     encodeflow::checkedSourceStart(jobstate::jobSettings),
+                                     encodeflow::checksWholeSource(jobstate::jobSettings));
             check.push_back(double(c.elapsed()));
             ratios.push_back(double(through) / double(std::max<qint64>(1, bare)));
             extra.push_back(double(through - bare));
+            plainRatios.push_back(double(through) / double(std::max<qint64>(1, plainRun)));
+            plainExtra.push_back(double(through - plainRun));
             windowTotal += through;
             bareTotal += bare;
+            plainTotal += plainRun;
         }
-        std::printf("%s, %d pairs: tool starts %s; through the window %.0f ms, bare %.0f ms (means); "
-                    "median ratio %.3f, median extra %.0f ms (of which the result check alone %.0f ms)\n",
-                    job.name, pairs, qPrintable(startsText(starts)), double(windowTotal) / pairs, double(bareTotal) / pairs,
-                    median(ratios), median(extra), median(check));
+        std::printf("%s (warm), %d alternating pairs: tool starts %s; through the window %.0f ms, the plain tool "
+                    "command %.0f ms, the program's own command bare %.0f ms (means); against the plain command: "
+                    "median ratio %.3f, median extra %.0f ms; against its own command: median ratio %.3f, median "
+                    "extra %.0f ms (of which the result check alone, with the source, %.0f ms)\n  plain: %s\n",
+                    job.name, pairs, qPrintable(startsText(starts)), double(windowTotal) / pairs, double(plainTotal) / pairs,
+                    double(bareTotal) / pairs, median(plainRatios), median(plainExtra), median(ratios), median(extra),
+                    median(check), qPrintable(plainShown));
         std::fflush(stdout);
         QFile::remove(w->lblOutput->text());
     }

@@ -202,6 +202,10 @@ QStringList recipe(const QString &name)
         r["sparsekeys.mp4"] = input + h264 + QStringList{"-c:a", "aac"};
         r["sparsekeys.mpg"] = input + noCut + QStringList{"-c:v", "mpeg2video", "-b:v", "2000k", "-c:a", "mp2", "-f", "mpeg"};
         r["sparsekeys.ts"] = input + h264 + QStringList{"-c:a", "mp2", "-f", "mpegts"};
+        // A camcorder's or a recording's TS: H.264 with three B-frames and AAC sound.
+        r["sparsekeysaac.ts"] = input
+                                + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-x264-params",
+                                              "scenecut=0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "mpegts"};
     }
     // A moving picture (testsrc2) that flashes white at 0.5, 2.5, 4.5 and 6.5 s, key frames
     // each second, and a sound that starts 2.3 s after it and beeps 0.3 s after each flash
