@@ -194,54 +194,76 @@ TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
 // stream's clock named a start 0.42 s late. An H.264 TS with B-frames (the key frame held
 // too short, the beeps 0.17 s late) and an MPEG program stream (its first picture twice, the
 // beeps 0.06 s early) are read from the copy of what players show.
-class RangeFromEachContainer : public encodetest::OperationTest, public ::testing::WithParamInterface<const char *> {};
+// DivX from every container; MPEG-2 (its beeps came 0.32-0.37 s late from the H.264 TS)
+// from the two read from the copy.
+struct ContainerCase {
+    const char *fixture, *format, *ext;
+    float markIn = 2.5f, markOut = 8;
+};
+std::ostream &operator<<(std::ostream &os, const ContainerCase &c) { return os << c.fixture << " " << c.format; }
+
+class RangeFromEachContainer : public encodetest::OperationTest, public ::testing::WithParamInterface<ContainerCase> {};
 
 TEST_P(RangeFromEachContainer, StartsWithThePictureNamedAndKeepsBeepsOnTheirFlashes)
 {
-    const QString src = source(QString::fromLatin1(GetParam()), QStringLiteral("DivX"), QStringLiteral("avi"));
+    const ContainerCase &c = GetParam();
+    const QString src = source(QString::fromLatin1(c.fixture), QString::fromLatin1(c.format), QString::fromLatin1(c.ext));
     testjob::job.fpsText = QStringLiteral("25");
     testjob::job.videoBitrateText = QStringLiteral("1200");
     // The DivX preset's sound, as the window sets it.
     testjob::job.audioBitrateText = QStringLiteral("64");
     testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 22050 -af-add channels=2");
-    testjob::job.markIn = 2.5f;
-    testjob::job.markOut = 8;
+    testjob::job.markIn = c.markIn;
+    testjob::job.markOut = c.markOut;
     QStringList asked;
     const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::Yes, asked);
     // Named as the box names it: to a tenth of a second, the key frame at 2.08 s; a source
     // read from tool 3's copy of what players show (the TS's H.264 with MP2), in which
     // every picture is a key frame, starts at the mark itself.
-    const double keyFrame = encodecommand::readsShownCopy(testjob::source, testjob::job) ? 2.5 : 2.08;
+    const double keyFrame = encodecommand::readsShownCopy(testjob::source, testjob::job) ? c.markIn : 2.08;
     EXPECT_NEAR(a.start, keyFrame, 0.06) << a.range.toStdString();
-    const QString dst = out.path() + "/range.avi";
+    const QString dst = out.path() + "/range." + QString::fromLatin1(c.ext);
     prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
     const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
     const std::string command = r.command.toStdString();
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
 
     const double named = std::round(a.start * 10) / 10;
+    // An MPEG result's pictures from a Matroska copy of them, which seeks exactly.
+    QString compared = dst;
+    if (dst.endsWith(QLatin1String(".mpg"))) {
+        compared = out.path() + QStringLiteral("/result.mkv");
+        ASSERT_TRUE(testenv::ffmpeg({"-fflags", "+genpts", "-i", dst, "-map", "0:v:0", "-c", "copy", compared}));
+    }
     // Against a Matroska copy of the source's packets: tool 3's seek in an MPEG program or
     // transport stream lands on a key frame, not at the instant.
     const QString copy = out.path() + "/source.mkv";
     ASSERT_TRUE(testenv::ffmpeg({"-fflags", "+genpts", "-i", src, "-map", "0:v:0", "-c", "copy", copy}));
     // Away from the flashes' edges: a start at the mark (2.5 s) lies between two frames.
     const QList<double> at{0.2, 0.7, 2.0};
-    const QList<double> scores = testenv::pictureScores(dst, copy, at, named);
+    const QList<double> scores = testenv::pictureScores(compared, copy, at, named);
     for (qsizetype i = 0; i < scores.size(); ++i)
         EXPECT_GE(scores[i], 20) << "at " << at[i] << " s\n" << command;
     const QList<double> sourceLags = testenv::beepLags(src);
     ASSERT_FALSE(sourceLags.isEmpty());
     const QList<double> lags = testenv::beepLags(dst);
-    ASSERT_EQ(lags.size(), 3) << command;  // the flashes at 3, 5 and 7 s
+    ASSERT_EQ(lags.size(), 3) << command;  // the flashes at 3, 5 and 7 s (17, 19, 21)
     for (qsizetype i = 0; i < lags.size(); ++i)
         EXPECT_NEAR(lags[i], sourceLags.first(), 0.04) << "flash " << i << "\n" << command;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, RangeFromEachContainer,
-    ::testing::Values("sparsekeys.avi", "sparsekeys.wmv", "sparsekeys.mkv", "sparsekeys.mp4", "sparsekeys.ts",
-                      "sparsekeysaac.ts", "sparsekeys.mpg"),
-    [](const auto &info) { return encodetest::caseName(info.param); });
+    ::testing::Values(ContainerCase{"sparsekeys.avi", "DivX", "avi"}, ContainerCase{"sparsekeys.wmv", "DivX", "avi"},
+                      ContainerCase{"sparsekeys.mkv", "DivX", "avi"}, ContainerCase{"sparsekeys.mp4", "DivX", "avi"},
+                      ContainerCase{"sparsekeys.ts", "DivX", "avi"}, ContainerCase{"sparsekeysaac.ts", "DivX", "avi"},
+                      ContainerCase{"sparsekeys.mpg", "DivX", "avi"}, ContainerCase{"sparsekeysaac.ts", "MPEG2", "mpg"},
+                      ContainerCase{"sparsekeys.mpg", "MPEG2", "mpg"},
+                      // Late in a longer source: the copy starts a second before the range.
+                      ContainerCase{"sparsekeys24.mpg", "DivX", "avi", 15.5f, 22}),
+    [](const auto &info) {
+        return encodetest::caseName(info.param.fixture) + (std::string(info.param.format) == "DivX" ? "" : "_to_MPEG2");
+    });
 
 // A program stream's clock starts 0.53 s in, and the player tells its key frames on it: the
 // seek of a cut to 2.5 s lands on the key frame at 2.08 s, which the alignment must name,

@@ -749,3 +749,50 @@ TEST_F(EncodeCommand, AWmvMovesTheSoundAfterAPictureHeldBackForBFrames)
         }
     }
 }
+
+// A range (a start mark) whose start the encoder's seek gets wrong is read from the copy of
+// what players show: an H.264 transport stream with B-frames (read by the general reader)
+// and an MPEG program stream, when the picture is made again. Whole files, a stream copy and
+// the other readers keep reading the source.
+TEST_F(EncodeCommand, RangesTheEncodersSeekGetsWrongReadTheShownCopy)
+{
+    struct Case {
+        const char *what, *demuxer, *videoFormat;
+        int reorderDepth;
+        float markIn;
+        const char *format, *ext;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"H.264 TS with B-frames, range", "lavf", "H264", 2, 2.5f, "DivX", "avi", true},
+        {"its whole file", "lavf", "H264", 2, 0, "DivX", "avi", false},
+        {"H.264 TS without B-frames", "lavf", "H264", 0, 2.5f, "DivX", "avi", false},
+        {"H.264 MP4 with B-frames", "lavfpref", "H264", 2, 2.5f, "DivX", "avi", false},
+        {"program stream, range", "mpegps", "0x10000002", 0, 2.5f, "MPEG2", "mpg", true},
+        {"program stream, whole", "mpegps", "0x10000002", 0, 0, "MPEG2", "mpg", false},
+        {"program stream, cut", "mpegps", "0x10000002", 0, 2.5f, "onlyCut", "mpg", false},
+    };
+    for (const Case &c : cases) {
+        testjob::source.srcDemuxer = QString::fromLatin1(c.demuxer);
+        testjob::source.srcVideoFormat = QString::fromLatin1(c.videoFormat);
+        testjob::source.srcReorderDepth = c.reorderDepth;
+        testjob::job.markIn = c.markIn;
+        testjob::job.markOut = c.markIn > 0 ? 8 : 0;
+        encodetest::setTarget(QString::fromLatin1(c.format), QString::fromLatin1(c.ext), false);
+        EXPECT_EQ(encodecommand::shownReason(testjob::source, testjob::job) == encodecommand::ShownBecause::SeekMisread, c.shown)
+            << c.what;
+    }
+    // Late in the source the copy starts a second before the range: tool 3 seeks to 10 s
+    // before that and trims the rest, and the encoder's seek counts from the copy's start.
+    testjob::source.srcDemuxer = QStringLiteral("mpegps");
+    testjob::job.markIn = 30;
+    testjob::job.markOut = 35;
+    const QString command = build(QStringLiteral("DivX"), QStringLiteral("avi"), false,
+                                  QStringLiteral(" -ss 00:00:30.0 -endpos 00:00:05.0"));
+    const QStringList runs = encodecommand::stages(command);
+    ASSERT_EQ(runs.size(), 2) << command.toStdString();
+    EXPECT_TRUE(runs[0].contains(QLatin1String(" -ss 19 -i "))) << command.toStdString();
+    EXPECT_TRUE(runs[0].contains(QLatin1String("trim=start=10,setpts=PTS-10/TB"))) << command.toStdString();
+    EXPECT_TRUE(runs[0].contains(QLatin1String(" -t 7 "))) << command.toStdString();
+    EXPECT_TRUE(runs[1].contains(QLatin1String(" -ss 1 -endpos 00:00:05.0"))) << command.toStdString();
+}

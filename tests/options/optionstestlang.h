@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/mdlmavrell.h"
+#include "core/systeminfo.h"
 #include "coregui/jobstate.h"
 #include "options/optionlists.h"
 #include "support/testenv.h"
@@ -107,6 +108,23 @@ inline void videoSource()
     jobstate::sourceInfo.srcAudioChannels = 2;
     jobstate::jobSettings.outWidth = 640;
     jobstate::jobSettings.outHeight = 480;
+}
+
+// The form's design lists filled, a plain subtitle file chosen to be burnt in, drawn in
+// DejaVu Sans (the first font, as a user picks it from the list) in the file's own encoding.
+inline void chooseSubtitleFile(opt::OptionsForm &f, const QString &file)
+{
+    opt::fillDesignLists(f);
+    for (const auto &font : mdlGetFontsFile::InstalledFonts())
+        if (font.family == "DejaVu Sans" && font.text.contains("(DejaVuSans.ttf)"))
+            f.subFonts.append(font);
+    for (const auto &font : f.subFonts)
+        f.cboSubFont.add(font.text);
+    f.cboSubFont.select(f.cboSubFont.count() > 0 ? 0 : -1);
+    f.cboSubcp.select(0);
+    f.optSub[0].value = false;
+    f.optSub[1].value = true;
+    f.txtSubFile.text = file;
 }
 
 // The options form with its design lists filled, the English table and empty job and

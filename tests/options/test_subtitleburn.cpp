@@ -98,17 +98,7 @@ protected:
         srt.write("1\n00:00:01,000 --> 00:00:02,000\nHello subtitle\n");
         srt.close();
 
-        fillDesignLists(f);
-        for (const auto &font : mdlGetFontsFile::InstalledFonts())
-            if (font.family == "DejaVu Sans" && font.text.contains("(DejaVuSans.ttf)"))
-                f.subFonts.append(font);
-        for (const auto &font : f.subFonts)
-            f.cboSubFont.add(font.text);
-        f.cboSubFont.select(f.cboSubFont.count() > 0 ? 0 : -1);
-        f.cboSubcp.select(0);
-        f.optSub[0].value = false;
-        f.optSub[1].value = true;
-        f.txtSubFile.text = subFile;
+        optionstest::chooseSubtitleFile(f, subFile);
     }
 
     // Encodes the clip losslessly with tool 2, the given piece appended, as the

@@ -107,17 +107,7 @@ protected:
         file.write("1\n00:00:00,500 --> 00:00:02,500\nHello World ABC\n");
         file.close();
 
-        fillDesignLists(f);
-        for (const auto &font : mdlGetFontsFile::InstalledFonts())
-            if (font.family == "DejaVu Sans" && font.text.contains("(DejaVuSans.ttf)"))
-                f.subFonts.append(font);
-        for (const auto &font : f.subFonts)
-            f.cboSubFont.add(font.text);
-        f.cboSubFont.select(f.cboSubFont.count() > 0 ? 0 : -1);
-        f.cboSubcp.select(0);
-        f.optSub[0].value = false;
-        f.optSub[1].value = true;
-        f.txtSubFile.text = srt;
+        optionstest::chooseSubtitleFile(f, srt);
         f.txtSubSize.text = "6";
     }
 

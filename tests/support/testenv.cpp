@@ -203,6 +203,11 @@ QStringList recipe(const QString &name)
         r["sparsekeys.mpg"] = input + noCut + QStringList{"-c:v", "mpeg2video", "-b:v", "2000k", "-c:a", "mp2", "-f", "mpeg"};
         r["sparsekeys.ts"] = input + h264 + QStringList{"-c:a", "mp2", "-f", "mpegts"};
         // A camcorder's or a recording's TS: H.264 with three B-frames and AAC sound.
+        // The program stream twice as long: a range late in it.
+        QStringList longer = moving;
+        longer[3].replace(QStringLiteral("duration=12"), QStringLiteral("duration=24"));
+        longer += flashBeepInputs(320, 240, QStringLiteral("25"), 24).mid(4) + QStringList{"-g", "52", "-ac", "2"};
+        r["sparsekeys24.mpg"] = longer + noCut + QStringList{"-c:v", "mpeg2video", "-b:v", "2000k", "-c:a", "mp2", "-f", "mpeg"};
         r["sparsekeysaac.ts"] = input
                                 + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-x264-params",
                                               "scenecut=0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "mpegts"};
