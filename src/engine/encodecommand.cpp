@@ -98,12 +98,10 @@ QString earlierSoundStage(const QString &tool3, const QString &intermediate, dou
 }
 
 // The sound delayed in the sound itself: the encoder's delay filter takes at most a second,
-// so a longer delay is a row of them. The last `seconds` of the sound are lost.
-QString soundDelayFilters(double seconds, const QString &audio)
+// so a longer delay is a row of them, each delaying every one of the sound's channels. The
+// last `seconds` of the sound are lost.
+QString soundDelayFilters(double seconds, int channels)
 {
-    static const QRegularExpression channelsRe(QStringLiteral(" -channels (\\d+)"));
-    const auto m = channelsRe.match(audio);
-    const int channels = m.hasMatch() ? std::max(1, m.captured(1).toInt()) : 2;
     QString out;
     for (long long left = std::llround(seconds * 1000); left > 0; left -= 1000) {
         const QString ms = numbertext::integer(std::min(left, 1000LL));
@@ -244,10 +242,10 @@ constexpr double shownSeekMargin = 10;
 // they lie more than 10 s apart), decodes the rest up to `from` and writes nothing of it.
 // That rest is trimmed in the filters, before the rate's: trimmed after them (an output
 // seek), every picture came one frame late.
-QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const QString &range,
+// `length`: the seconds of the copy from `from` on (Plan::copyLength), 0: to the source's end.
+QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, double length,
                        const QString &rate, double from)
 {
-    const double end = endposSeconds(range);
     const double inputSeek = from > shownSeekMargin ? std::floor(from - shownSeekMargin) : 0;
     const QString dropped = numbertext::number(std::round((from - inputSeek) * 1000) / 1000);
     QStringList picture, sound;
@@ -260,7 +258,7 @@ QString shownCopyStage(const QString &tool3, const QString &src, const QString &
     return tool3 + QStringLiteral(" -y -noautorotate")
            + (inputSeek > 0 ? QStringLiteral(" -ss ") + numbertext::number(inputSeek) : QString()) + QStringLiteral(" -i ")
            + Quoted(src)
-           + (end > 0 ? QStringLiteral(" -t ") + numbertext::number(seekSeconds(range) - from + end + 1) : QString())
+           + (length > 0 ? QStringLiteral(" -t ") + numbertext::number(length) : QString())
            + QStringLiteral(" -map 0:v:0 -map 0:a:0?")
            + (picture.isEmpty() ? QString() : QStringLiteral(" -vf ") + picture.join(QLatin1Char(',')))
            + (sound.isEmpty() ? QString() : QStringLiteral(" -af ") + sound.join(QLatin1Char(',')))
@@ -268,12 +266,11 @@ QString shownCopyStage(const QString &tool3, const QString &src, const QString &
 }
 
 // The rate the encoder writes a job's picture at: its options' -ofps, the job's own rate
-// where they take it.
-QString writtenRate(const engine::ToolOptions &options, const SourceInfo &s, const JobSettings &j)
+// (fps) where they take it.
+QString writtenRate(const engine::ToolOptions &options, const QString &fps)
 {
     static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
     const auto m = ofps.match(options.options);
-    const QString fps = prepare(s, j).fps;
     return !m.hasMatch() || m.captured(1) == QLatin1String("{fps}") ? fps : m.captured(1);
 }
 
@@ -387,9 +384,9 @@ double mp3StartSeconds(const QString &options, const QString &audio, const Sourc
     return rate > 0 ? 1105.0 / rate : 0;
 }
 
-// A kind's options with the job's values filled in; sampleRate is the job's sound rate
-// in Hz (0: none named).
-QString fillOptions(QString text, const SourceInfo &s, const JobSettings &j, const Prepared &p, int sampleRate)
+// A kind's options with the job's values filled in; audio is the job's audio piece and
+// sampleRate the sound rate it names in Hz (0: none).
+QString fillOptions(QString text, const SourceInfo &s, const Prepared &p, const QString &audio, int sampleRate)
 {
     static const QRegularExpression mp2At(QStringLiteral("\\{mp2:(\\d+)\\}"));
     for (auto m = mp2At.match(text); m.hasMatch(); m = mp2At.match(text))
@@ -408,7 +405,7 @@ QString fillOptions(QString text, const SourceInfo &s, const JobSettings &j, con
         {"{wma}", s.srcAudioCodec.contains(QLatin1String("wmav1")) ? QStringLiteral("wmav1") : QStringLiteral("wmav2")},
         {"{srcrate}", numbertext::integer(s.srcAudioBitrate)},
         {"{avimp3}", aviMp3},
-        {"{audio}", j.audioOpts},
+        {"{audio}", audio},
     };
     for (const auto &[name, value] : values)
         text.replace(QLatin1String(name), value);
@@ -426,43 +423,50 @@ const QString twoChannelsAtLevel =
 // runs on to it: the sound stops at the end position, the picture has ended, and neither
 // stream reaches its end. A limit of frames ends the run there (the encoder counts one
 // frame a round, also after the picture's end). It allows 1000 frames a second, so it
-// never cuts a picture short.
-QString frameLimit(const QString &range)
+// never cuts a picture short. 0: no limit (no end position).
+long long frameLimit(const QString &range)
 {
     if (!range.contains(QLatin1String(" -endpos ")))
-        return {};
-    const double seconds = endposSeconds(range);
-    return QStringLiteral(" -frames ") + numbertext::integer(static_cast<long long>(std::ceil((seconds + 1) * 1000)));
+        return 0;
+    return static_cast<long long>(std::ceil((endposSeconds(range) + 1) * 1000));
 }
 
 } // namespace
 
 namespace {
 
-// Tool 3's sound-only command: the sound targets are one run of it.
-QString soundTargetCommand(const JobSettings &j, const Prepared &p, QString &range, const Inputs &in)
+// What a sound target's one run of tool 3 is given: its encoder, the sound at rates it
+// takes, the bit rate, the mix to two channels and the packet size.
+void planSoundTarget(Plan &d, const JobSettings &j, const Prepared &prep)
 {
-    const QString &ext = j.targetExt;
-    const QString written = in.output.isEmpty() ? in.dst : in.output;
-    range.replace(QStringLiteral("-endpos"), QStringLiteral("-t"));
-    const soundrates::Encoder encoder = soundrates::encoderOf(j.targetFormat, ext, true);
-    QString opts = withTakenRates(j.audioOpts, QStringLiteral(" -ar"), encoder);
-    const double kbits = soundrates::takenBitrate(encoder, sampleRateIn(opts, QStringLiteral(" -ar")), numbertext::Val(p.arate));
-    if (opts.contains(QLatin1String(" -ac 2")))
-        opts += twoChannelsAtLevel;
-    QString container = audioCodecPiece(ext);
+    d.soundEncoder = soundrates::encoderOf(j.targetFormat, j.targetExt, true);
+    d.sound = withTakenRates(j.audioOpts, QStringLiteral(" -ar"), d.soundEncoder);
+    d.soundRate = sampleRateIn(d.sound, QStringLiteral(" -ar"));
+    d.soundBitrate = soundrates::takenBitrate(d.soundEncoder, d.soundRate, numbertext::Val(prep.arate));
+    d.mixesToTwoChannels = d.sound.contains(QLatin1String(" -ac 2"));
     // Tool 3's ASF writer puts WMA frames into packets of 3200 bytes and never splits
     // one: a frame of more than half a packet (320 kbit/s at 48 kHz: 1706 bytes) filled
     // one alone, and the file took 600 kbit/s. A packet of one frame wastes nothing.
-    const int rate = sampleRateIn(opts, QStringLiteral(" -ar"));
-    if (encoder == soundrates::Encoder::Wma && rate > 0) {
+    const int rate = d.soundRate;
+    if (d.soundEncoder == soundrates::Encoder::Wma && rate > 0) {
         const int frame = rate <= 16000 ? 512 : rate <= 22050 ? 1024 : 2048;
-        const long long block = static_cast<long long>(kbits * 1000) * frame / (8LL * rate);
+        const long long block = static_cast<long long>(d.soundBitrate * 1000) * frame / (8LL * rate);
         if (block > 0)
-            container += QStringLiteral(" -packet_size ") + numbertext::integer(std::clamp(block + 30, 100LL, 65536LL));
+            d.packetSize = std::clamp(block + 30, 100LL, 65536LL);
     }
+}
+
+// Tool 3's sound-only command: the sound targets are one run of it.
+QString soundTargetCommand(const Plan &d, const JobSettings &j, QString &range, const Inputs &in)
+{
+    const QString written = in.output.isEmpty() ? in.dst : in.output;
+    range.replace(QStringLiteral("-endpos"), QStringLiteral("-t"));
+    const QString container = audioCodecPiece(j.targetExt)
+                              + (d.packetSize > 0 ? QStringLiteral(" -packet_size ") + numbertext::integer(d.packetSize)
+                                                  : QString());
     return in.tool3 + QStringLiteral(" -y -i ") + Quoted(in.src) + container + QStringLiteral(" -vn -ab ")
-           + wholeNumber(kbits * 1000) + range + opts + j.encodeVolumeOpt + QStringLiteral(" ") + Quoted(written);
+           + wholeNumber(d.soundBitrate * 1000) + range + d.sound + (d.mixesToTwoChannels ? twoChannelsAtLevel : QString())
+           + j.encodeVolumeOpt + QStringLiteral(" ") + Quoted(written);
 }
 
 // The container of tool 2's general muxer in a row's options ("-of lavf -lavfopts
@@ -560,6 +564,97 @@ double reorderMove(const SourceInfo &s, const JobSettings &j, const engine::Tool
     return move > 0 ? std::round(move * 10000) / 10000 : 0;
 }
 
+// The rest of what the command's text needs decided, once the reader, the copy, the
+// sound's move and the runs are: the rates written, the sound piece and where a delay in it
+// goes, the picture's times and the subtitle renderer, the copy's length, tool 3's second
+// run, the threads.
+void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepared &prep, const QString &range,
+                 const Inputs &in)
+{
+    const engine::TargetKind &kind = *d.kind;
+    if (kind.copyJob)
+        d.expectedDemuxer = engine::copyContainer(j.targetExt);
+    d.videoRate = kind.minVideoRate > 0 && numbertext::Val(prep.vrate) < kind.minVideoRate
+                      ? numbertext::integer(kind.minVideoRate)
+                      : prep.vrate;
+    d.pictureRate = writtenRate(*d.options, prep.fps);
+    d.frameLimit = frameLimit(range);
+    // The encoder reading a copy that starts later than the source seeks within the copy.
+    d.readRange = range;
+    if (d.shownFrom > 0) {
+        static const QRegularExpression ss(QStringLiteral(" -ss (\\S+)"));
+        const auto m = ss.match(d.readRange);
+        if (m.hasMatch())
+            d.readRange.replace(m.capturedStart(1), m.capturedLength(1),
+                                numbertext::number(std::round((seekSeconds(range) - d.shownFrom) * 1000000) / 1000000));
+    }
+    d.threads = in.threads > 0 ? in.threads : toolthreads::machineThreads();
+    d.decoderThreads = toolthreads::decoderKeepsTimes(s.srcVideoFormat, d.sourceCopy == SourceCopy::None);
+
+    // The delay asked for is written where the plan puts it (shiftPlace), not as the audio
+    // piece has it.
+    d.askedSound = j.audioOpts;
+    if (const auto m = soundDelayIn(d.askedSound); m.hasMatch())
+        d.askedSound.remove(m.capturedStart(), m.capturedLength());
+    // The sound at a rate its encoder takes.
+    d.sound = withTakenRates(d.askedSound, QStringLiteral(" -srate"), d.options->sound);
+    d.soundRate = sampleRateIn(d.sound, QStringLiteral(" -srate"));
+    static const QRegularExpression channelsRe(QStringLiteral(" -channels (\\d+)"));
+    if (const auto m = channelsRe.match(d.sound); m.hasMatch())
+        d.soundChannels = std::max(1, m.captured(1).toInt());
+    // The line writes the sound piece after the picture's filters, or after the range.
+    static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
+    const bool writesSound = kind.tail == engine::OptionTail::Picture || kind.tail == engine::OptionTail::Sound;
+    if (const auto m = mixRe.match(d.sound); writesSound && m.hasMatch())
+        d.soundMixEnd = m.capturedEnd();
+
+    if (kind.tail == engine::OptionTail::Picture) {
+        // A picture that starts after the sound (an MKV or TS whose first frame comes a
+        // second late) keeps its late times in the general muxer while the sync correction
+        // fills the gap with its first picture as well: the picture ran late by the gap.
+        // Counted from the first frame, the filled picture starts with the sound, as in an
+        // AVI. After a seek the general muxer gets the picture with the source's time
+        // stamps while the sound starts again at 0: the picture's times are made to start
+        // at 0 as well before harddup fills the gaps.
+        d.shape = pictureshape::shapeFor(s, j);
+        d.pictureTimes = !d.seeks ? PictureTimes::Counted : kind.generalMuxer ? PictureTimes::FromZero : PictureTimes::Kept;
+        // The styled renderer times each line by the picture's time stamp, and fixpts
+        // drops the stamps (or starts them at 0 after a seek): by itself the encoder puts
+        // the renderer last, where it drew nothing. Named before fixpts, it draws on the
+        // source's times, as the subtitles are timed.
+        static const QRegularExpression styledRe(QStringLiteral(" -ass(?=\\s|$)"));
+        d.styledRenderer = styledRe.match(j.subtitleOpts).hasMatch();
+    }
+
+    const double end = endposSeconds(range);
+    if (d.sourceCopy == SourceCopy::Shown)
+        d.copyLength = end > 0 ? seekSeconds(range) - d.shownFrom + end + 1 : 0;  // up to a second past the range's end
+    else if (d.sourceCopy == SourceCopy::ConstantRate) {
+        d.copyLength = d.seeks && end > 0 ? seekSeconds(range) + end : 0;
+        d.copyEvenSize = s.srcWidth % 2 != 0 || s.srcHeight % 2 != 0;
+    }
+
+    // Tool 3's second run, by where the sound's move goes; a row that has a rewrite of its
+    // own (the MPEG program streams) runs it also where nothing moves.
+    const bool ownRewrite = !d.options->rewrite.isEmpty();
+    switch (d.shiftPlace) {
+    case ShiftPlace::SecondRun:
+        d.secondRun = ownRewrite ? SecondRun::RewriteMovedSound : SecondRun::CopyMovedSound;
+        break;
+    case ShiftPlace::SilenceBefore:
+        d.secondRun = ownRewrite ? SecondRun::RewriteSilenceBefore : SecondRun::Mp3SilenceBefore;
+        break;
+    case ShiftPlace::CutSoundStart:
+        d.secondRun = ownRewrite ? SecondRun::RewriteCutSoundStart : SecondRun::CutSoundStart;
+        break;
+    case ShiftPlace::None:
+    case ShiftPlace::Header:
+    case ShiftPlace::DelayFilter:
+        d.secondRun = d.twoRuns ? SecondRun::Rewrite : SecondRun::None;
+        break;
+    }
+}
+
 } // namespace
 
 double Plan::resultSoundFilled() const
@@ -577,11 +672,19 @@ double Plan::resultSoundOffset() const
     return (inTimes ? shift : 0) - keptShift;
 }
 
-// See docs/decisions.md, "A job's command is planned, then written".
 Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const Inputs &in)
+{
+    return plan(s, j, prepare(s, j), range, in);
+}
+
+// See docs/decisions.md, "A job's command is planned, then written" and "Everything is
+// decided in the plan".
+Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const QString &range, const Inputs &in)
 {
     Plan d;
     d.kind = engine::targetKindOf(j);
+    if (d.kind && d.kind->soundTarget)
+        planSoundTarget(d, j, prep);
     if (!d.kind || d.kind->soundTarget)
         return d;
     const engine::TargetKind &kind = *d.kind;
@@ -613,7 +716,7 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
         return d;
     d.muxerFormat = generalMuxerFormat(*d.options);
     if (d.sourceCopy == SourceCopy::Shown && d.shownBecause != ShownBecause::HiddenStart)
-        d.shownRate = writtenRate(*d.options, s, j);
+        d.shownRate = writtenRate(*d.options, prep.fps);
     // The copy of a range starts a second before it (on the millisecond): from the source's
     // start, a range late in a long source made a copy of all of it before the range (see
     // docs/decisions.md, "The copy of what players show is kept to the range").
@@ -621,8 +724,9 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
         d.shownFrom = std::max(0.0, std::floor((seekSeconds(range) - 1) * 1000) / 1000);
     // A subtitle file with stray bytes is read from its repaired copy: the encoder would
     // take each such byte for the start of a longer character and lose what follows it.
+    // The piece's list of files holds the one path, between double quotes.
     if (kind.tail == engine::OptionTail::Picture && !j.subtitleRepairedFrom.isEmpty()
-        && j.subtitleOpts.startsWith(QLatin1String(" -sub \"")))
+        && j.subtitleOpts.startsWith(QLatin1String(" -sub \"")) && j.subtitleOpts.indexOf(QLatin1Char('"'), 7) > 0)
         d.subtitleCopy = subtitleCopyPath(in.dst);
 
     // Sound that starts late stays where it was against the picture, also in a range that
@@ -701,6 +805,7 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const QString &range, const
     d.twoRuns = !d.options->rewrite.isEmpty() || d.shiftPlace == ShiftPlace::SecondRun
                 || d.shiftPlace == ShiftPlace::SilenceBefore || d.shiftPlace == ShiftPlace::CutSoundStart;
     d.reader = readerOf(d, s);
+    planWriting(d, s, j, prep, range, in);
     return d;
 }
 
@@ -708,78 +813,66 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
 {
     Built b;
     const engine::TargetKind *kind = engine::targetKindOf(j);
+    const Plan d = plan(s, j, p, range, in);
     if (kind && kind->soundTarget) {
-        b.command = soundTargetCommand(j, p, range, in);
+        b.command = soundTargetCommand(d, j, range, in);
         return b;
     }
-    const Plan d = plan(s, j, range, in);
     b.mc = d.mc;
     if (!d.options)
         return b;
     b.soundOffset = d.resultSoundOffset();
     b.soundFilled = d.resultSoundFilled();
     b.keptShift = d.keptShift;
-    if (kind->copyJob)
-        b.expectedDemuxer = engine::copyContainer(j.targetExt);
-    if (kind->minVideoRate > 0 && numbertext::Val(p.vrate) < kind->minVideoRate)
-        p.vrate = numbertext::integer(kind->minVideoRate);
+    b.expectedDemuxer = d.expectedDemuxer;
+    b.subtitleCopy = d.subtitleCopy;
+    p.vrate = d.videoRate;  // kept for a rebuild
     const QString src = Quoted(in.src);
     const QString written = in.output.isEmpty() ? in.dst : in.output;
 
     const QString harddup = QStringLiteral(" -vf-add harddup") + d.mc;
-    // The encoder reading a copy that starts later than the source seeks within the copy.
-    QString seekRange = range;
-    if (d.shownFrom > 0) {
-        static const QRegularExpression ss(QStringLiteral(" -ss (\\S+)"));
-        const auto m = ss.match(seekRange);
-        if (m.hasMatch())
-            seekRange.replace(m.capturedStart(1), m.capturedLength(1),
-                              numbertext::number(std::round((seekSeconds(range) - d.shownFrom) * 1000000) / 1000000));
-    }
-    const QString rangeOpts = seekRange + frameLimit(range);
-    // The sound at a rate its encoder takes.
-    const QString audio = withTakenRates(j.audioOpts, QStringLiteral(" -srate"), d.options->sound);
+    const QString rangeOpts =
+        d.readRange + (d.frameLimit > 0 ? QStringLiteral(" -frames ") + numbertext::integer(d.frameLimit) : QString());
+    // A delay in the sound itself, after the mix of the sound piece where the line writes
+    // one, else at the line's end.
+    QString sound = d.sound;
+    QString delaysAtEnd;
+    auto delaySound = [&](double seconds) {
+        const QString filters = soundDelayFilters(seconds, d.soundChannels);
+        if (d.soundMixEnd >= 0)
+            sound.insert(d.soundMixEnd, filters);
+        else
+            delaysAtEnd += filters;
+    };
+    if (d.rangeGap > 0)
+        delaySound(d.rangeGap);
+    if (d.shiftPlace == ShiftPlace::DelayFilter)
+        delaySound(d.shift);
+
     QString tail;
     switch (kind->tail) {
     case engine::OptionTail::Picture: {
-        // A picture that starts after the sound (an MKV or TS whose first frame comes a
-        // second late) keeps its late times in the general muxer while the sync correction
-        // fills the gap with its first picture as well: the picture ran late by the gap.
-        // Counted from the first frame, the filled picture starts with the sound, as in an
-        // AVI. After a seek the general muxer gets the picture with the source's time
-        // stamps while the sound starts again at 0: the picture's times are made to start
-        // at 0 as well before harddup fills the gaps.
-        const QString fixpts = !d.seeks             ? QStringLiteral(" -vf-add fixpts")
-                               : kind->generalMuxer ? QStringLiteral(" -vf-add fixpts=start=0")
-                                                    : QString();
-        // The shape the picture is to show, told after every filter that sizes or turns it.
-        const QString shape = pictureshape::piece(pictureshape::shapeFor(s, j));
-        // The styled renderer times each line by the picture's time stamp, and fixpts
-        // drops the stamps (or starts them at 0 after a seek): by itself the encoder puts
-        // the renderer last, where it drew nothing. Named before fixpts, it draws on the
-        // source's times, as the subtitles are timed.
-        static const QRegularExpression styledRe(QStringLiteral(" -ass(?=\\s|$)"));
-        const QString styled = styledRe.match(j.subtitleOpts).hasMatch() ? QStringLiteral(" -vf-add ass") : QString();
+        const QString fixpts = d.pictureTimes == PictureTimes::Counted    ? QStringLiteral(" -vf-add fixpts")
+                               : d.pictureTimes == PictureTimes::FromZero ? QStringLiteral(" -vf-add fixpts=start=0")
+                                                                          : QString();
+        const QString shape = pictureshape::piece(d.shape);
+        const QString styled = d.styledRenderer ? QStringLiteral(" -vf-add ass") : QString();
         // The source's own turn comes first: the other filters were chosen on the picture
         // as it is shown (its size, the crop, the user's own turn).
         QString subtitles = j.subtitleOpts;
         if (!d.subtitleCopy.isEmpty()) {
             // The piece's list of files holds the one path; a comma in the copy's name is
             // written "\," as there.
-            const int close = int(subtitles.indexOf(QLatin1Char('"'), 7));
             QString copy = d.subtitleCopy;
             copy.replace(QLatin1String(","), QLatin1String("\\,"));
-            if (close > 0) {
-                subtitles.replace(0, close + 1, QStringLiteral(" -sub ") + Quoted(copy));
-                b.subtitleCopy = d.subtitleCopy;
-            }
+            subtitles.replace(0, subtitles.indexOf(QLatin1Char('"'), 7) + 1, QStringLiteral(" -sub ") + Quoted(copy));
         }
-        tail = rangeOpts + identify::turnPiece(s.srcTurn) + j.colorFilter + j.scaleFilter + j.rotateFilter + subtitles + audio
+        tail = rangeOpts + identify::turnPiece(s.srcTurn) + j.colorFilter + j.scaleFilter + j.rotateFilter + subtitles + sound
                + j.encodeVolumeOpt + shape + styled + fixpts + harddup;
         break;
     }
     case engine::OptionTail::Sound:
-        tail = rangeOpts + audio + j.encodeVolumeOpt + harddup;
+        tail = rangeOpts + sound + j.encodeVolumeOpt + harddup;
         break;
     case engine::OptionTail::Range:
         tail = rangeOpts + harddup;
@@ -788,54 +881,41 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         tail = harddup;
         break;
     }
-    QString body = in.tool2 + fillOptions(d.options->options, s, j, p, sampleRateIn(audio, QStringLiteral(" -srate"))) + tail;
+    QString body = in.tool2 + fillOptions(d.options->options, s, p, d.askedSound, d.soundRate) + tail;
     // The machine's cores for the picture's decoder, where it keeps each picture's time
     // with them, and for its encoder.
-    body = toolthreads::tool2Line(body, in.threads > 0 ? in.threads : toolthreads::machineThreads(),
-                                  toolthreads::decoderKeepsTimes(s.srcVideoFormat, d.sourceCopy == SourceCopy::None));
-    // The delay asked for is written where the plan puts it, not as the audio piece has it.
-    if (const auto m = soundDelayIn(body); m.hasMatch())
-        body.remove(m.capturedStart(), m.capturedLength());
-    // A delay in the sound itself comes after the mix to the job's channels, so that every
-    // channel is delayed.
-    auto delaySound = [&](double seconds) {
-        static const QRegularExpression mixRe(QStringLiteral(" -af-add channels=\\d+"));
-        const auto mix = mixRe.match(body);
-        body.insert(mix.hasMatch() ? mix.capturedEnd() : body.size(), soundDelayFilters(seconds, audio));
-    };
-    if (d.rangeGap > 0)
-        delaySound(d.rangeGap);
+    body = toolthreads::tool2Line(body, d.threads, d.decoderThreads) + delaysAtEnd;
+    if (d.shiftPlace == ShiftPlace::Header)
+        body += QStringLiteral(" -audio-delay ") + QString::number(d.shift, 'f', 4);
+
     QString second;  // tool 3's run that writes the target from tool 2's intermediate
     const QString intermediate = d.twoRuns ? intermediatePath(in.dst) : QString();
-    switch (d.shiftPlace) {
-    case ShiftPlace::None:
+    switch (d.secondRun) {
+    case SecondRun::None:
         break;
-    case ShiftPlace::Header:
-        body += QStringLiteral(" -audio-delay ") + QString::number(d.shift, 'f', 4);
+    case SecondRun::Rewrite:
+        second = rewriteStage(in.tool3, intermediate, d.options->rewrite, written, 0);
         break;
-    case ShiftPlace::DelayFilter:
-        delaySound(d.shift);
+    case SecondRun::RewriteMovedSound:
+        second = rewriteStage(in.tool3, intermediate, d.options->rewrite, written, d.shift);
         break;
-    case ShiftPlace::SecondRun:
-        second = rewriteStage(in.tool3, intermediate,
-                              d.options->rewrite.isEmpty() ? QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + d.muxerFormat
-                                                           : d.options->rewrite,
+    case SecondRun::CopyMovedSound:
+        second = rewriteStage(in.tool3, intermediate, QStringLiteral(" -map 0:v -map 0:a? -c copy -f ") + d.muxerFormat,
                               written, d.shift);
         break;
-    case ShiftPlace::SilenceBefore:
-        second = rewriteStage(in.tool3, intermediate,
-                              d.options->rewrite.isEmpty() ? lateSoundRewrite(d.shift, p)
-                                                           : d.options->rewrite + silenceBefore(d.shift),
-                              written, 0);
+    case SecondRun::RewriteSilenceBefore:
+        second = rewriteStage(in.tool3, intermediate, d.options->rewrite + silenceBefore(d.shift), written, 0);
         break;
-    case ShiftPlace::CutSoundStart:
-        second = d.options->rewrite.isEmpty()
-                     ? earlierSoundStage(in.tool3, intermediate, -d.shift, p.arate, written)
-                     : rewriteStage(in.tool3, intermediate, d.options->rewrite + soundFrom(-d.shift), written, 0);
+    case SecondRun::Mp3SilenceBefore:
+        second = rewriteStage(in.tool3, intermediate, lateSoundRewrite(d.shift, p), written, 0);
+        break;
+    case SecondRun::CutSoundStart:
+        second = earlierSoundStage(in.tool3, intermediate, -d.shift, p.arate, written);
+        break;
+    case SecondRun::RewriteCutSoundStart:
+        second = rewriteStage(in.tool3, intermediate, d.options->rewrite + soundFrom(-d.shift), written, 0);
         break;
     }
-    if (d.twoRuns && second.isEmpty())
-        second = rewriteStage(in.tool3, intermediate, d.options->rewrite, written, 0);
 
     QString read = src;
     QString first;  // tool 3's run that copies the source for the encoder to read
@@ -844,17 +924,13 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     case SourceCopy::Shown:
         b.sourceCopy = shownCopyPath(in.dst);
-        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, range, d.shownRate, d.shownFrom);
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d.copyLength, d.shownRate, d.shownFrom);
         break;
-    case SourceCopy::ConstantRate: {
+    case SourceCopy::ConstantRate:
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
-        static const QRegularExpression ofps(QStringLiteral(" -ofps (\\S+)"));
-        const auto rate = ofps.match(body);
-        const double upTo = d.seeks && endposSeconds(range) > 0 ? seekSeconds(range) + endposSeconds(range) : 0;
-        first = changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy, rate.hasMatch() ? rate.captured(1) : p.fps,
-                                                upTo, s.srcWidth % 2 != 0 || s.srcHeight % 2 != 0);
+        first = changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy, d.pictureRate, d.copyLength,
+                                                d.copyEvenSize);
         break;
-    }
     }
     if (!first.isEmpty()) {
         first += QStringLiteral("\n");

@@ -1,11 +1,14 @@
 // The encoder command line of a conversion, built as text from the job's records (the
 // source as probed and the job's settings) and the two tool paths: first what is decided
-// for the job (plan: the reader, the sync correction, a copy of the source, where the
-// sound's move goes, a second run), then the text written from it (build). Nothing here runs a tool or opens a
-// window except confirmRealFormat, which asks the user through the prompts seam.
+// for the job (plan: the reader and why, the sync correction, a copy of the source, where
+// the sound's move goes, the rates, the picture's times, tool 3's second run), then the
+// text written from it (build), which decides nothing of its own. Nothing here runs a tool
+// or opens a window except confirmRealFormat, which asks the user through the prompts seam.
 #pragma once
 
 #include "core/jobrecords.h"
+#include "engine/pictureshape.h"
+#include "engine/soundrates.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,6 +61,27 @@ enum class ShiftPlace {
                     // sound in tool 3's AVI and in a DVD)
 };
 
+// Where the picture's time stamps are set again before harddup fills the gaps (Plan::pictureTimes).
+enum class PictureTimes {
+    Kept,         // as the reader hands them on (after a seek into tool 2's own muxers)
+    Counted,      // counted from the first frame (fixpts): the picture starts with the sound
+    FromZero,     // started at 0 after a seek (fixpts=start=0), as the sound starts again
+};
+
+// How tool 3 writes the target from tool 2's intermediate (Plan::secondRun).
+enum class SecondRun {
+    None,                  // tool 2 writes the target itself
+    Rewrite,               // the row's rewrite options as they stand, the sound where it is
+    RewriteMovedSound,     // the row's rewrite, the sound read from a second input moved by the shift
+    CopyMovedSound,        // both streams copied into the general muxer's container, the sound
+                           // moved by the shift (a row without a rewrite of its own)
+    RewriteSilenceBefore,  // the row's rewrite with the shift as silence before the sound (a DVD's AC-3)
+    Mp3SilenceBefore,      // the MP3 sound made again with the shift as silence before it (tool 3's AVI)
+    CutSoundStart,         // the sound read from the move on, its end padded (an earlier sound in tool 3's AVI)
+    RewriteCutSoundStart,  // the row's rewrite with the sound started the move into it, its end
+                           // padded (an earlier sound in a DVD)
+};
+
 // The copy of the source that tool 3 writes for the encoder to read instead of it.
 enum class SourceCopy {
     None,
@@ -80,8 +104,9 @@ enum class ShownBecause {
 
 // What is decided for one job before its command is written: the kind's row, the sync
 // correction, the reader, the copy of the source, how far the sound moves and where that
-// is written, and whether tool 3 writes the target in a second run. build() writes the
-// text from it; the result check takes the sound's move from it.
+// is written, whether and how tool 3 writes the target in a second run, and the values the
+// text is written with. build() writes the text from it and decides nothing; the result
+// check takes the sound's move from it.
 struct Plan {
     const engine::TargetKind *kind = nullptr;
     const engine::ToolOptions *options = nullptr;  // the row's options; nullptr: no command
@@ -112,6 +137,55 @@ struct Plan {
     // into the sound).
     double keptShift = 0;
     bool twoRuns = false;        // tool 2 writes an intermediate and tool 3 the target
+    // What that second run does; it is said here also where it moves nothing (Rewrite).
+    SecondRun secondRun = SecondRun::None;
+    // The video kbit/s written: the job's, raised to the row's least (MPEG-1: 1200).
+    QString videoRate;
+    // The rate the encoder writes the picture at (its row's -ofps, the job's own where the
+    // row takes it); the constant-rate copy is made at it.
+    QString pictureRate;
+    // How much of the source tool 3's copy holds, seconds from its start (shownFrom for the
+    // copy of what players show); 0: all of it.
+    double copyLength = 0;
+    // The constant-rate copy of a picture of odd width or height is made at an even size.
+    bool copyEvenSize = false;
+    // The job's audio piece as written: without the delay it asks for (written where shiftPlace
+    // puts it), once as the job has it (a row's {audio}) and once at rates the encoder takes
+    // (tool 2's -srate; a sound target's -ar).
+    QString askedSound;
+    QString sound;
+    int soundRate = 0;           // the sample rate the sound piece names, Hz; 0: none
+    int soundChannels = 2;       // the channels the sound piece names (2 where it names none)
+    // Where in `sound` a delay in the sound itself goes: after its mix to the job's
+    // channels, so that every channel is delayed; -1: the piece has no mix, or the line
+    // does not write it, and the delay ends the line.
+    qsizetype soundMixEnd = -1;
+    // The shape the picture is to show (engine/pictureshape.h), told after every filter that
+    // sizes or turns it.
+    pictureshape::Shape shape;
+    PictureTimes pictureTimes = PictureTimes::Kept;
+    // The styled subtitle renderer is named before the picture's times are set again: it
+    // times each line by the picture's time stamp (the job's subtitle piece asks for -ass).
+    bool styledRenderer = false;
+    // A sound target's run of tool 3: its encoder, the bit rate it takes (kbit/s), a mix to
+    // two channels at the source's level, the ASF packet that holds one WMA frame (bytes; 0:
+    // tool 3's own).
+    soundrates::Encoder soundEncoder = soundrates::Encoder::Kept;
+    double soundBitrate = 0;
+    bool mixesToTwoChannels = false;
+    long long packetSize = 0;
+    // The container a stream-copy job's source must have (the container check); "" for others.
+    QString expectedDemuxer;
+    // The frames after which tool 2 ends a range that has an end (its -endpos, at 1000
+    // frames a second and one second more); 0: no limit.
+    long long frameLimit = 0;
+    // The job's range piece as the encoder reads it: its seek counted within a copy that
+    // starts later than the source (shownFrom).
+    QString readRange;
+    // The threads of tool 2's picture encoder and, where decoderThreads, its decoder (one
+    // that keeps each picture's time with them; engine/toolthreads.h).
+    int threads = 0;
+    bool decoderThreads = false;
     // The repaired copy of a UTF-8 subtitle file with stray bytes that the encoder reads
     // instead of it (JobSettings::subtitleRepairedFrom); "" when none.
     QString subtitleCopy;
@@ -123,8 +197,12 @@ struct Plan {
     // (resultcheck::Expectation::soundFilled).
     double resultSoundFilled() const;
 };
-// The plan of a job of a picture target or a stream copy (the sound targets are one run
-// of tool 3 and need none: their plan has no options).
+// The plan of a job. A sound target's is one run of tool 3: it has no row options, and
+// only its sound fields (the sound piece, its rate, the encoder and its bit rate, the mix,
+// the packet size) are set.
+// `prep` gives the job's rates; without it they are prepared from the job.
+Plan plan(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, const Prepared &prep,
+          const QString &range, const Inputs &in);
 Plan plan(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, const QString &range,
           const Inputs &in);
 
@@ -160,8 +238,9 @@ bool readsShownCopy(const jobrecords::SourceInfo &source, const jobrecords::JobS
 // copy of another kind (a capture's, a constant rate's) is chosen before the last two reasons.
 ShownBecause shownReason(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job);
 
-// Builds the command for the job from its kind's row (engine/targetkinds.h) and its
-// target extension. `prep` may be changed (MPEG-1 raises its video rate to 1200); `range` is the time-range piece, and audio targets rewrite its
+// Builds the command for the job from its plan (the kind's row, engine/targetkinds.h, and
+// its target extension). `prep` takes the plan's video rate (MPEG-1 raises it to 1200),
+// kept for a rebuild; `range` is the time-range piece, and audio targets rewrite its
 // "-endpos" to "-t" in place, so a rebuild sees the rewritten piece. The container check
 // is not asked here: see expectedDemuxer and confirmRealFormat.
 Built build(const jobrecords::SourceInfo &source, const jobrecords::JobSettings &job, Prepared &prep,

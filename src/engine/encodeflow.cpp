@@ -330,16 +330,55 @@ QString failureText(const JobSettings &j, const QString &target, const QString &
     return target + crlf + crlf + whyMessage + Joined(j.actionWord, lng[txt::Failed]) + lng[txt::ListComma] + timeText;
 }
 
-StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderunner::EncodeRunLimits &limits)
-{
+namespace {
+
+// One press of the encode button from the built command on: prepare (build the command and
+// refuse what cannot run, then hold the part and note the files), run, check the result,
+// try again or read again, and report. Its members are the job's state across a retry.
+class EncodeStage {
+public:
+    EncodeStage(EncodeJob &job, EncodeWindow &window, const encoderunner::EncodeRunLimits &limits)
+        : job(job), window(window), limits(limits), s(job.source), j(job.settings), target(job.inputs.dst),
+          part(partPath(target)), folder(QFileInfo(target).absolutePath())
+    {
+        // The tools write the part; the target's name is given only to a checked result (or
+        // to what a stopped run wrote).
+        job.inputs.output = part;
+        setUpLimits();
+    }
+
+    StageResult run()
+    {
+        QString command = buildCommand();
+        while (true) {
+            if (window.reviewRequested())
+                command = window.reviewCommand(command);
+            out.command = command;
+            startTick = QDateTime::currentMSecsSinceEpoch();
+            if (command.isEmpty() || !prepareRun())
+                break;
+            runTools(command);
+            checkResult(command);
+            if (!tryAgain(command))
+                break;
+        }
+        window.setCpuLoadText(lng[txt::CpuLoad] + QStringLiteral("0.0 %"));
+        QCoreApplication::processEvents();
+        report(command);
+        return out;
+    }
+
+private:
+    EncodeJob &job;
+    EncodeWindow &window;
+    const encoderunner::EncodeRunLimits &limits;
+    const SourceInfo &s;
+    const JobSettings &j;
+    const QString target;
+    const QString part;
+    const QString folder;
+    encoderunner::EncodeRunLimits runLimits;
     StageResult out;
-    const SourceInfo &s = job.source;
-    const JobSettings &j = job.settings;
-    const QString target = job.inputs.dst;
-    // The tools write the part; the target's name is given only to a checked result (or
-    // to what a stopped run wrote).
-    const QString part = partPath(target);
-    job.inputs.output = part;
     std::optional<runrecord::Record> record;
     std::optional<runrecord::Claim> claim;
     QString inUse;
@@ -347,9 +386,20 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
     bool readAgain = false;  // the check failed on the streams' times of a source the encoder read itself
     qint64 startTick = 0;
     encodecommand::Built built;
+    // The source as it stood when the job began: one that changes while it is read (cut
+    // short, written again) explains a result that differs from what was promised.
+    const SourceStamp sourceAtStart = sourceStamp(job.inputs.src);
+    // How the last result check ended when it could not judge the result.
+    resultcheck::ProberFault checkFault = resultcheck::ProberFault::None;
+    // The drive was full as the tools ended (before the intermediate files are removed).
+    bool driveWasFull = false;
 
-    // The command is built once, and once more for an accepted retry.
-    auto buildCommand = [&] {
+    // ---- prepare ----
+
+    // The command is built once, once more for an accepted retry, and once more to read
+    // the copy of what players show after a failed check.
+    QString buildCommand()
+    {
         built = encodecommand::build(s, j, job.prep, job.range, job.inputs);
         // A picture that cannot be kept as players show it (upright, without the start an
         // edit list hides, with its sound's late start after a cut, at its changing rate) is
@@ -380,77 +430,72 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         if (preset > 0)
             built.command = encodecommand::applyDeveloperPreset(built.command, preset);
         return built.command;
-    };
+    }
 
-    const QString folder = QFileInfo(target).absolutePath();
-    encoderunner::EncodeRunLimits runLimits = limits;
-    runLimits.actionWord = j.actionWord;
-    // A folder removed while the tool writes into it: the run is ended at once.
-    runLimits.watch = [&]() -> QString {
-        if (limits.watch) {
-            const QString other = limits.watch();
-            if (!other.isEmpty())
-                return other;
-        }
-        if (!QFileInfo(folder).isDir())
-            return lng[txt::TargetFolderRemoved] + crlf + folder;
-        return {};
-    };
-    // A stopped run keeps what the tool wrote into the target; a stalled one, or one
-    // ended because the program is going, keeps nothing.
-    const auto removeIntermediates = [&] {
+    void setUpLimits()
+    {
+        runLimits = limits;
+        runLimits.actionWord = j.actionWord;
+        // A folder removed while the tool writes into it: the run is ended at once.
+        runLimits.watch = [this]() -> QString {
+            if (limits.watch) {
+                const QString other = limits.watch();
+                if (!other.isEmpty())
+                    return other;
+            }
+            if (!QFileInfo(folder).isDir())
+                return lng[txt::TargetFolderRemoved] + crlf + folder;
+            return {};
+        };
+        // A stopped run keeps what the tool wrote into the target; a stalled one, or one
+        // ended because the program is going, keeps nothing.
+        runLimits.endNote = [this](bool stalled) -> QString {
+            removeIntermediates();
+            if (stalled || quitsignals::requested() || fileSize(part) <= 0 || !givePartItsName(part, target)) {
+                removeFile(part);
+                return keptText();
+            }
+            return lng[txt::PartialKept] + crlf + target;
+        };
+    }
+
+    void removeIntermediates()
+    {
         removeFile(built.intermediate);
         removeFile(built.sourceCopy);
         removeFile(built.subtitleCopy);
-    };
+    }
+
     // The old target, should there be one, is as it was until a checked result replaces it.
-    const auto keptText = [&] {
+    QString keptText() const
+    {
         return QFileInfo(target).exists() || QFileInfo(target).isSymLink() ? lng[txt::OldTargetKept] : lng[txt::NothingKept];
-    };
-    runLimits.endNote = [&](bool stalled) -> QString {
-        removeIntermediates();
-        if (stalled || quitsignals::requested() || fileSize(part) <= 0 || !givePartItsName(part, target)) {
-            removeFile(part);
-            return keptText();
-        }
-        return lng[txt::PartialKept] + crlf + target;
-    };
+    }
 
-    // The source as it stood when the job began: one that changes while it is read (cut
-    // short, written again) explains a result that differs from what was promised.
-    const SourceStamp sourceAtStart = sourceStamp(job.inputs.src);
-    // How the last result check ended when it could not judge the result.
-    resultcheck::ProberFault checkFault = resultcheck::ProberFault::None;
-    // The drive was full as the tools ended (before the intermediate files are removed).
-    bool driveWasFull = false;
-
-    QString command = buildCommand();
-    while (true) {
-        if (window.reviewRequested())
-            command = window.reviewCommand(command);
-        out.command = command;
-        startTick = QDateTime::currentMSecsSinceEpoch();
-        if (command.isEmpty())
-            break;
-        out.problem = preRunProblem(job.inputs.src, target, {job.inputs.tool2, job.inputs.tool3}, {built.intermediate, built.sourceCopy, built.subtitleCopy}, part);
+    // What can be checked before the tools start, the part held and the files noted; false
+    // when the job cannot run (out.problem or inUse says why).
+    bool prepareRun()
+    {
+        out.problem = preRunProblem(job.inputs.src, target, {job.inputs.tool2, job.inputs.tool3},
+                                    {built.intermediate, built.sourceCopy, built.subtitleCopy}, part);
         if (out.problem.entry)
-            break;
+            return false;
         // The old target stays until a checked result takes its name; what would keep
         // that rename from replacing it is told before any tool runs.
         inUse = oldTargetProblem(target);
         if (!inUse.isEmpty())
-            break;
+            return false;
         // The part is held for the whole job, a retry included; what an earlier run left
         // under its name is emptied, and another copy writing it now refuses this job.
         if (!claim) {
             claim.emplace(part);
             if (claim->state() == runrecord::Claim::HeldByAnother) {
                 out.problem = {txt::TargetBeingWritten, target};
-                break;
+                return false;
             }
             if (claim->state() == runrecord::Claim::Failed) {
                 out.problem = {txt::TargetFolderNotWritable, folder};
-                break;
+                return false;
             }
         } else if (!claim->empty()) {
             removeFile(part);
@@ -464,44 +509,65 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
             removeFile(built.subtitleCopy);
             const bool gone = !QFileInfo(j.subtitleRepairedFrom).isReadable();
             out.problem = gone ? Problem{txt::SubtitleFileMissing, j.subtitleRepairedFrom} : Problem{txt::TargetFolderNotWritable, folder};
-            break;
+            return false;
         }
+        return true;
+    }
+
+    // ---- run ----
+
+    void runTools(const QString &command)
+    {
         out.run = encoderunner::runEncodeWithProgress(command, j.encodeSeconds, false, &window, runLimits);
+        driveWasFull = !out.run.stopped && !out.run.stalled && driveFull(folder);
+    }
+
+    // ---- check ----
+
+    // A clean exit is no proof of a whole result: the target itself must show it.
+    void checkResult(const QString &command)
+    {
         out.checkMessage.clear();
         checkFault = resultcheck::ProberFault::None;
-        driveWasFull = !out.run.stopped && !out.run.stalled && driveFull(folder);
-        if (out.run.completed() && fileSize(part) > 0) {
-            // A clean exit is no proof of a whole result: the target itself must show it.
-            window.setProgressNote(out.run.percent,
-                                   percentNote(QString::number(int(out.run.percent))) + QStringLiteral(" -->  ") + lng[txt::CheckingResult],
-                                   false);
-            resultcheck::Expectation expected = resultcheck::expectedStreams(s, j, checkedLength(s, j));
-            expected.clockShare = resultcheck::clockShortfall(command, s.srcAudioRate);
-            // The move the plan gave the sound; a command the developer changed in review is
-            // read back for it.
-            expected.soundOffset = command == built.command ? built.soundOffset
-                                                            : resultcheck::soundOffset(command) - built.keptShift;
-            expected.soundFilled = built.soundFilled;
-            // A source that changed meanwhile is not measured again: the result is judged
-            // against what the job promised, and the change is told as the cause.
-            const bool sourceChanged = sourceStamp(job.inputs.src) != sourceAtStart;
-            const resultcheck::Verdict verdict = resultcheck::checkTarget(
-                part, sourceChanged ? QString() : job.inputs.src, expected, checkedSourceStart(j), checksWholeSource(j),
-                [] { return cmdoutput::stopEncodeFlag; }, runLimits.silenceMs);
-            checkFault = verdict.fault;
-            if (checkFault == resultcheck::ProberFault::None)
-                out.run.percent = verdict.percent;
-            if (!verdict.ok)
-                out.checkMessage = verdict.message + crlf + crlf;
-            readAgain = !verdict.ok && checkFault == resultcheck::ProberFault::None && !sourceChanged
-                        && verdict.streamTimes && command == built.command && built.sourceCopy.isEmpty()
-                        && !job.inputs.readShownAfterCheck;
-            if (!verdict.ok && checkFault == resultcheck::ProberFault::None && sourceChanged)
-                out.checkMessage = lng[txt::SourceChangedDuringRun] + crlf + job.inputs.src + crlf + crlf + out.checkMessage;
-        }
+        if (!out.run.completed() || fileSize(part) <= 0)
+            return;
+        window.setProgressNote(out.run.percent,
+                               percentNote(QString::number(int(out.run.percent))) + QStringLiteral(" -->  ") + lng[txt::CheckingResult],
+                               false);
+        resultcheck::Expectation expected = resultcheck::expectedStreams(s, j, checkedLength(s, j));
+        expected.clockShare = resultcheck::clockShortfall(command, s.srcAudioRate);
+        // The move the plan gave the sound; a command the developer changed in review is
+        // read back for it.
+        expected.soundOffset = command == built.command ? built.soundOffset
+                                                        : resultcheck::soundOffset(command) - built.keptShift;
+        expected.soundFilled = built.soundFilled;
+        // A source that changed meanwhile is not measured again: the result is judged
+        // against what the job promised, and the change is told as the cause.
+        const bool sourceChanged = sourceStamp(job.inputs.src) != sourceAtStart;
+        const resultcheck::Verdict verdict = resultcheck::checkTarget(
+            part, sourceChanged ? QString() : job.inputs.src, expected, checkedSourceStart(j), checksWholeSource(j),
+            [] { return cmdoutput::stopEncodeFlag; }, runLimits.silenceMs);
+        checkFault = verdict.fault;
+        if (checkFault == resultcheck::ProberFault::None)
+            out.run.percent = verdict.percent;
+        if (!verdict.ok)
+            out.checkMessage = verdict.message + crlf + crlf;
+        readAgain = !verdict.ok && checkFault == resultcheck::ProberFault::None && !sourceChanged
+                    && verdict.streamTimes && command == built.command && built.sourceCopy.isEmpty()
+                    && !job.inputs.readShownAfterCheck;
+        if (!verdict.ok && checkFault == resultcheck::ProberFault::None && sourceChanged)
+            out.checkMessage = lng[txt::SourceChangedDuringRun] + crlf + job.inputs.src + crlf + crlf + out.checkMessage;
+    }
+
+    // ---- retry and read again ----
+
+    // Whether the job runs once more, with `command` built for it: the retry offered to a
+    // tool that gave up at once, or the reading again from the copy of what players show.
+    bool tryAgain(QString &command)
+    {
         // A check that did not judge the result offers no retry.
         if (checkFault != resultcheck::ProberFault::None)
-            break;
+            return false;
         // What the first tool wrote tells whether it gave up at once.
         qint64 written = fileSize(part);
         if (written <= 0 && !built.intermediate.isEmpty())
@@ -513,67 +579,78 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         // The retry offered to a tool that gave up at once comes first; a job retried so
         // has had its one more run.
         const bool offered = offerRetry(out.run.percent, out.retried, cmdoutput::stopEncodeFlag, built.mc, written);
-        if (readAgain && !offered && !out.retried && !cmdoutput::stopEncodeFlag) {
-            readAgain = false;
-            const encodecommand::Built failed = built;
-            job.inputs.readShownAfterCheck = true;
-            const QString again = buildCommand();
-            if (!again.isEmpty() && !built.sourceCopy.isEmpty()) {
-                command = again;
-                continue;
-            }
-            built = failed;
-            break;
-        }
+        if (readAgain && !offered && !out.retried && !cmdoutput::stopEncodeFlag)
+            return readShownCopy(command);
         if (!offered)
-            break;
+            return false;
         prompts::MessageRequest ask;
         ask.text = lng[txt::SyncNotPossibleRetry];
         ask.buttons = prompts::Buttons::OkCancel;
         if (prompts::current().message(ask) != prompts::Answer::Ok) {
             // The conversion did not work: it is reported, and its short target removed.
             retryDeclined = true;
-            break;
+            return false;
         }
         out.retried = true;
         job.inputs.retry = true;
         command = buildCommand();
+        return true;
     }
 
-    window.setCpuLoadText(lng[txt::CpuLoad] + QStringLiteral("0.0 %"));
-    QCoreApplication::processEvents();
+    bool readShownCopy(QString &command)
+    {
+        readAgain = false;
+        const encodecommand::Built failed = built;
+        job.inputs.readShownAfterCheck = true;
+        const QString again = buildCommand();
+        if (!again.isEmpty() && !built.sourceCopy.isEmpty()) {
+            command = again;
+            return true;
+        }
+        built = failed;
+        return false;
+    }
 
-    auto rest = [&] {
+    // ---- report ----
+
+    void rest()
+    {
         window.showEncodeButton();
         window.restProgressFrame();
         window.setProgressNote(0, percentNote(QStringLiteral("0")), true);
         window.setEncodingControls(false);
-    };
-
-    if (command.isEmpty()) {
-        out.outcome = Outcome::NotRun;
-        rest();
-        return out;
-    }
-    if (out.problem.entry) {
-        out.outcome = Outcome::Failed;
-        prompts::FileMsgBox(lng[out.problem.entry], out.problem.path);
-        rest();
-        return out;
-    }
-    // The runner ended the tools (Stop, a stall, a quit signal) and has told what is kept.
-    if (out.run.stopped || out.run.stalled) {
-        out.outcome = Outcome::Stopped;
-        rest();
-        return out;
     }
 
-    const auto elapsed = [&] { return float(QDateTime::currentMSecsSinceEpoch() - startTick) / 1000.0f; };
+    float elapsed() const { return float(QDateTime::currentMSecsSinceEpoch() - startTick) / 1000.0f; }
+
+    void report(const QString &command)
+    {
+        if (command.isEmpty()) {
+            out.outcome = Outcome::NotRun;
+        } else if (out.problem.entry) {
+            out.outcome = Outcome::Failed;
+            prompts::FileMsgBox(lng[out.problem.entry], out.problem.path);
+        } else if (out.run.stopped || out.run.stalled) {
+            // The runner ended the tools (Stop, a stall, a quit signal) and has told what is kept.
+            out.outcome = Outcome::Stopped;
+        } else if (claim && (checkFault == resultcheck::ProberFault::Cancelled || quitsignals::requested())) {
+            reportStoppedDuringCheck();
+        } else if (!reportUnchecked() && !reportSuccess()) {
+            reportFailure();
+        }
+        rest();
+        if (out.outcome == Outcome::Succeeded && played) {
+            QCoreApplication::processEvents();
+            window.playResult(target);
+        }
+    }
+
     // The tools had ended when a stop or a quit signal came during the result check. A
     // program that is ending keeps nothing and tells nothing; a stop keeps the whole output
     // of the tools under the target's name, unchecked, and says so. (Only a part this job
     // holds is touched: a job refused before its claim leaves another copy's alone.)
-    if (claim && (checkFault == resultcheck::ProberFault::Cancelled || quitsignals::requested())) {
+    void reportStoppedDuringCheck()
+    {
         out.outcome = Outcome::Stopped;
         removeIntermediates();
         QString note;
@@ -585,68 +662,77 @@ StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderun
         }
         if (!quitsignals::requested())
             prompts::MsgBox(Joined(j.actionWord, lng[txt::WasInterrupted]) + crlf + crlf + note);
-        rest();
-        return out;
     }
+
     // The prober could not judge the result, twice: the tools' whole output is kept under
     // the target's name, told as unchecked, and not as a success.
-    if (checkFault != resultcheck::ProberFault::None && fileSize(part) > 0 && givePartItsName(part, target)) {
+    bool reportUnchecked()
+    {
+        if (checkFault == resultcheck::ProberFault::None || fileSize(part) <= 0 || !givePartItsName(part, target))
+            return false;
         out.outcome = Outcome::Unchecked;
         prompts::MsgBox(target + crlf + crlf + out.checkMessage + lng[txt::ResultKeptUnchecked] + crlf + target);
-        rest();
-        return out;
+        return true;
     }
+
     // A checked result gets the target's name; failing that, nothing is kept.
-    bool named = false;
-    if (!retryDeclined && isSuccess(out.run, part, inUse, out.checkMessage)) {
-        named = givePartItsName(part, target);
-        if (!named) {
-            const int error = errno;
-            out.checkMessage = QFileInfo(target).exists() || QFileInfo(target).isSymLink()
-                                   ? targetNotReplacedText(error)
-                                   : lng[txt::TargetFolderNotWritable] + crlf + folder + crlf + crlf;
+    bool played = false;
+    bool reportSuccess()
+    {
+        bool named = false;
+        if (!retryDeclined && isSuccess(out.run, part, inUse, out.checkMessage)) {
+            named = givePartItsName(part, target);
+            if (!named) {
+                const int error = errno;
+                out.checkMessage = QFileInfo(target).exists() || QFileInfo(target).isSymLink()
+                                       ? targetNotReplacedText(error)
+                                       : lng[txt::TargetFolderNotWritable] + crlf + folder + crlf + crlf;
+            }
         }
-    }
-    if (named) {
+        if (!named)
+            return false;
         out.outcome = Outcome::Succeeded;
         window.setProgressNote(100, percentNote(QStringLiteral("100")), false);
         QCoreApplication::processEvents();
         const QString text = successText(j, target, timeTakenText(elapsed()));
-        if (prompts::MsgBox(text, prompts::Buttons::OkCancel) == prompts::Answer::Ok) {
-            rest();
-            QCoreApplication::processEvents();
-            window.playResult(target);
-            return out;
-        }
-        rest();
-        return out;
+        played = prompts::MsgBox(text, prompts::Buttons::OkCancel) == prompts::Answer::Ok;
+        return true;
     }
 
-    out.outcome = Outcome::Failed;
-    QString why = inUse.isEmpty() ? out.checkMessage : inUse;
-    QString kept;
-    if (inUse.isEmpty()) {
-        // A tool that ended as if it had done its work and wrote nothing.
-        const bool wroteNothing = out.run.completed() && fileSize(part) <= 0;
-        why = runFailureReason(out.run, wroteNothing) + why;
-        // The cause the run itself cannot tell: the folder went away, the drive is full.
-        if (!out.run.abandoned.isEmpty())
-            why = out.run.abandoned + crlf + crlf;
-        else if (driveWasFull || driveFull(folder))
-            why = lng[txt::TargetDiskFull] + crlf + folder + crlf + crlf + why;
-        // Nothing that looks like a result stays.
-        removeIntermediates();
-        removeFile(part);
-        QCoreApplication::processEvents();
-        // Nothing to tell of a result the tools never began, unless an old file stays.
-        const QString keptNote = keptText();
-        if (!wroteNothing || keptNote != lng[txt::NothingKept])
-            kept = crlf + crlf + keptNote;
+    void reportFailure()
+    {
+        out.outcome = Outcome::Failed;
+        QString why = inUse.isEmpty() ? out.checkMessage : inUse;
+        QString kept;
+        if (inUse.isEmpty()) {
+            // A tool that ended as if it had done its work and wrote nothing.
+            const bool wroteNothing = out.run.completed() && fileSize(part) <= 0;
+            why = runFailureReason(out.run, wroteNothing) + why;
+            // The cause the run itself cannot tell: the folder went away, the drive is full.
+            if (!out.run.abandoned.isEmpty())
+                why = out.run.abandoned + crlf + crlf;
+            else if (driveWasFull || driveFull(folder))
+                why = lng[txt::TargetDiskFull] + crlf + folder + crlf + crlf + why;
+            // Nothing that looks like a result stays.
+            removeIntermediates();
+            removeFile(part);
+            QCoreApplication::processEvents();
+            // Nothing to tell of a result the tools never began, unless an old file stays.
+            const QString keptNote = keptText();
+            if (!wroteNothing || keptNote != lng[txt::NothingKept])
+                kept = crlf + crlf + keptNote;
+        }
+        const QString timeText = inUse.isEmpty() ? timeTakenText(elapsed()) : QString();
+        prompts::MsgBox(failureText(j, target, why, timeText) + kept);
     }
-    const QString timeText = inUse.isEmpty() ? timeTakenText(elapsed()) : QString();
-    prompts::MsgBox(failureText(j, target, why, timeText) + kept);
-    rest();
-    return out;
+};
+
+} // namespace
+
+StageResult runEncodeStage(EncodeJob &job, EncodeWindow &window, const encoderunner::EncodeRunLimits &limits)
+{
+    EncodeStage stage(job, window, limits);
+    return stage.run();
 }
 
 } // namespace encodeflow

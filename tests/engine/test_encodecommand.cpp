@@ -637,6 +637,7 @@ TEST_F(EncodeCommand, DeveloperPresets)
 // less the part that keeps the source's timing.
 TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
 {
+    using encodecommand::SecondRun;
     using encodecommand::ShiftPlace;
     struct Case {
         const char *format, *ext;
@@ -646,24 +647,27 @@ TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
         ShiftPlace place;
         double offset;  // what the result check allows between the streams
         double filled = 0;  // of that, the silence made before the sound
+        SecondRun second = SecondRun::None;  // what tool 3's run after tool 2's does
     } cases[] = {
         {"DivX", "avi", "", 0, "", ShiftPlace::Header, 0},           // the MP3 padding alone
         {"DivX", "avi", " -audio-delay 0.5", 0, "", ShiftPlace::Header, 0.5},
         {"DivX", "avi", "", 1.3f, "", ShiftPlace::Header, 0},        // the late sound kept
         {"WMV8", "wmv", "", 0, "", ShiftPlace::None, 0},
-        {"WMV8", "wmv", " -audio-delay -0.5", 0, "", ShiftPlace::SecondRun, -0.5},
-        {"WMV8", "wmv", "", 1.3f, "", ShiftPlace::SecondRun, 0},
-        {"MPEG2", "mpg", " -audio-delay 0.5", 0, "", ShiftPlace::SecondRun, 0.5},
+        {"WMV8", "wmv", " -audio-delay -0.5", 0, "", ShiftPlace::SecondRun, -0.5, 0, SecondRun::CopyMovedSound},
+        {"WMV8", "wmv", "", 1.3f, "", ShiftPlace::SecondRun, 0, 0, SecondRun::CopyMovedSound},
+        {"MPEG2", "mpg", " -audio-delay 0.5", 0, "", ShiftPlace::SecondRun, 0.5, 0, SecondRun::RewriteMovedSound},
+        // A program stream is written by tool 3 also where nothing moves.
+        {"MPEG2", "mpg", "", 0, "", ShiftPlace::None, 0, 0, SecondRun::Rewrite},
         {"MP42", "avi", " -audio-delay 0.5", 0, "", ShiftPlace::DelayFilter, 0},
-        {"MP42", "avi", " -audio-delay -0.5", 0, "", ShiftPlace::CutSoundStart, 0},
-        {"MP42", "avi", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5, 0.5},
-        {"MP42", "avi", " -audio-delay -0.5", 1.3f, "", ShiftPlace::SilenceBefore, -0.5},
+        {"MP42", "avi", " -audio-delay -0.5", 0, "", ShiftPlace::CutSoundStart, 0, 0, SecondRun::CutSoundStart},
+        {"MP42", "avi", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5, 0.5, SecondRun::Mp3SilenceBefore},
+        {"MP42", "avi", " -audio-delay -0.5", 1.3f, "", ShiftPlace::SilenceBefore, -0.5, 0, SecondRun::Mp3SilenceBefore},
         // A DVD makes its sound again: a later one gets silence, an earlier one loses its start.
-        {"DVD", "vob", "", 1.3f, "", ShiftPlace::SilenceBefore, 0},
-        {"DVD", "vob", " -audio-delay 0.5", 0, "", ShiftPlace::SilenceBefore, 0.5, 0.5},
-        {"DVD", "vob", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5, 0.5},
-        {"DVD", "vob", " -audio-delay -0.5", 0, "", ShiftPlace::CutSoundStart, 0},
-        {"VCD", "dat", " -audio-delay -0.5", 0, "", ShiftPlace::SecondRun, -0.5},
+        {"DVD", "vob", "", 1.3f, "", ShiftPlace::SilenceBefore, 0, 0, SecondRun::RewriteSilenceBefore},
+        {"DVD", "vob", " -audio-delay 0.5", 0, "", ShiftPlace::SilenceBefore, 0.5, 0.5, SecondRun::RewriteSilenceBefore},
+        {"DVD", "vob", " -audio-delay 0.5", 1.3f, "", ShiftPlace::SilenceBefore, 0.5, 0.5, SecondRun::RewriteSilenceBefore},
+        {"DVD", "vob", " -audio-delay -0.5", 0, "", ShiftPlace::CutSoundStart, 0, 0, SecondRun::RewriteCutSoundStart},
+        {"VCD", "dat", " -audio-delay -0.5", 0, "", ShiftPlace::SecondRun, -0.5, 0, SecondRun::RewriteMovedSound},
         // A range from after the late start: nothing to keep.
         {"WMV8", "wmv", "", 1.3f, " -ss 00:00:02.0 -endpos 00:00:03.0", ShiftPlace::None, 0},
     };
@@ -683,6 +687,8 @@ TEST_F(EncodeCommand, ThePlanSaysWhereTheSoundMovesAndTheCommandWritesIt)
         EXPECT_NEAR(built.soundFilled, c.filled, 0.0001) << what;
         EXPECT_DOUBLE_EQ(built.soundOffset, plan.resultSoundOffset()) << what;
         EXPECT_NEAR(resultcheck::soundOffset(built.command) - built.keptShift, built.soundOffset, 0.0001) << what;
+        EXPECT_EQ(plan.secondRun, c.second) << what;
+        EXPECT_EQ(plan.twoRuns, c.second != SecondRun::None) << what;
         EXPECT_EQ(built.command.count(QLatin1Char('\n')) > 0, plan.twoRuns) << what;
     }
 }
