@@ -461,7 +461,10 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
         double packetsHead = 0;
         resultcheck::Spans headPackets;
         if (readsHead) {
-            described = sourcedescription::describeWithFirstPackets(file, soundLateWindow, head);
+            // A picture to encode is judged over as long a stretch as where no sound is read:
+            // a screen recording may stand still only after its first seconds.
+            const double window = timesPicture ? std::max(soundLateWindow, changingrate::unevenWindow) : soundLateWindow;
+            described = sourcedescription::describeWithFirstPackets(file, window, head);
         } else if (needsTool3Length(facts)) {
             packetsHead = facts.srcLength <= resultcheck::wholeReadUpTo ? resultcheck::wholeReadUpTo + 1
                                                                         : resultcheck::firstWindow;

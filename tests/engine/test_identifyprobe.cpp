@@ -521,6 +521,45 @@ TEST(IdentifyProbe, AnMpegSourceIsDescribedInTheRunThatReadsItsPackets)
     }
 }
 
+// A screen recording's picture that stands still only after its first seconds is told
+// uneven with or without sound, for a job that moves a late sound as for one that does not;
+// a steady picture is not.
+TEST(IdentifyProbe, APictureThatStandsStillLateIsToldUneven)
+{
+    testenv::ProgramDir programDir;
+    programDir.activate();
+    QTemporaryDir dir;
+    const auto clip = [&](const char *name, const QStringList &sound, const QStringList &picture) {
+        const QString path = dir.filePath(name);
+        const bool made = testenv::ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=16"} + sound
+                                          + picture + QStringList{"-c:v", "libvpx", "-b:v", "200k", path});
+        return made ? path : QString();
+    };
+    const QStringList sine = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=16", "-c:a", "libopus"};
+    // Moves for 12 s, then two pictures 1.9 s apart.
+    const QStringList standsLate = {"-vf", "select='lt(t\\,12)+eq(n\\,420)+eq(n\\,477)'", "-fps_mode", "vfr"};
+    struct Case {
+        QString file;
+        bool uneven;
+    } cases[] = {
+        {clip("late.webm", sine, standsLate), true},
+        {clip("latesilent.webm", {}, standsLate), true},
+        {clip("steady.webm", sine, {}), false},
+    };
+    const AnalyseOptions movesSound = optionsForKind(AnalyseOptions(), findTargetKind(kind::H264));
+    AnalyseOptions keepsSound = movesSound;
+    keepsSound.movesLateSound = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ASSERT_FALSE(c.file.isEmpty());
+        for (const AnalyseOptions &o : {movesSound, keepsSound}) {
+            testjob::source = {};
+            analyseSource(c.file, testjob::source, o);
+            EXPECT_EQ(testjob::source.srcUnevenPicture, c.uneven) << o.movesLateSound;
+        }
+    }
+}
+
 // The prober's description read as tool 3 shows the same facts: lengths to the hundredth
 // rounded half up, rates as tool 3 prints them, no start before 0, the turn only from a
 // quarter-turn matrix of the first video stream, a changing rate only in the MP4 family.
