@@ -204,11 +204,7 @@ bool FrmPlayer::saveSettings()
     if (!playersettings::writeFile(settingsPath, playersettings::compose(s)))
         return false;
     // The next write again takes what differs from this window's settings as they are now.
-    settingsRead_.left = now.left;
-    settingsRead_.top = now.top;
-    settingsRead_.keepWH = now.keepWH;
-    settingsRead_.topMost = now.topMost;
-    settingsRead_.volume = now.volume;
+    settingsRead_ = playersettings::valuesOf(now);
     return true;
 }
 

@@ -83,6 +83,18 @@ Settings merged(const Values &read, const Settings &now, const Values &onDisk)
     return s;
 }
 
+Values valuesOf(const Settings &s)
+{
+    Values v;
+    v.rectFound = true;
+    v.left = s.left;
+    v.top = s.top;
+    v.keepWH = s.keepWH;
+    v.topMost = s.topMost;
+    v.volume = s.volume;
+    return v;
+}
+
 QString compose(const Settings &s) { return compose(s.left, s.top, s.keepWH, s.topMost, s.volume); }
 
 QString settingsFolder() { return mdlMavrell::SettingsFolder(); }

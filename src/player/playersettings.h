@@ -41,6 +41,8 @@ struct Settings {
 // another copy of the program may have changed it there meanwhile; the window's own
 // value where the file holds none. The position counts as one setting.
 Settings merged(const Values &read, const Settings &now, const Values &onDisk);
+// The settings as read values, each one there.
+Values valuesOf(const Settings &s);
 QString compose(const Settings &s);
 
 // The program folder when it is writable, else the user's configuration folder;
