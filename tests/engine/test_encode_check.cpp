@@ -20,12 +20,7 @@ protected:
     void prober(const QByteArray &body)
     {
         programDir.fakeTool(3, "exec /usr/bin/ffmpeg \"$@\"\n");
-        const QString path = proberPath();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho run >> '" + QFile::encodeName(proberLog()) + "'\n" + body);
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        programDir.fakeProber("echo run >> '" + QFile::encodeName(proberLog()) + "'\n" + body);
     }
     QString proberPath() const { return QFileInfo(programDir.pluginPath(3)).absolutePath() + "/ffprobe"; }
     QString proberLog() const { return out.path() + "/prober.log"; }

@@ -35,11 +35,7 @@ TEST(QuitSignal, TermDuringTheCheckKeepsNothingHidden)
     }
     // A prober that answers late, beside tool 3.
     programDir.fakeTool(3, "exec /usr/bin/ffmpeg \"$@\"\n");
-    QFile prober(QFileInfo(programDir.pluginPath(3)).absolutePath() + "/ffprobe");
-    ASSERT_TRUE(prober.open(QIODevice::WriteOnly));
-    prober.write("#!/bin/sh\nsleep 3\nexec /usr/bin/ffprobe \"$@\"\n");
-    prober.close();
-    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    programDir.fakeProber("sleep 3\nexec /usr/bin/ffprobe \"$@\"\n");
 
     quitsignals::install();
     encodetest::RecordingWindow window;

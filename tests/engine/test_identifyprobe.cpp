@@ -660,11 +660,7 @@ TEST(IdentifyProbe, OpeningASourceDescribesItWithOneProberRunAndNoToolThree)
     QTemporaryDir dir;
     const QString tool3Log = dir.filePath("tool3.log"), proberLog = dir.filePath("prober.log");
     programDir.fakeTool(3, "echo \"$*\" >> '" + tool3Log.toUtf8() + "'\nexec /usr/bin/ffmpeg \"$@\"\n");
-    QFile prober(QFileInfo(programDir.pluginPath(3)).absolutePath() + "/ffprobe");
-    ASSERT_TRUE(prober.open(QIODevice::WriteOnly));
-    prober.write("#!/bin/sh\necho \"$*\" >> '" + proberLog.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
-    prober.close();
-    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    programDir.fakeProber("echo \"$*\" >> '" + proberLog.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
     programDir.activate();
 
     const auto logged = [](const QString &path) {

@@ -142,11 +142,7 @@ TEST(PlayerEngine, ATurnedClipPlaysUpright)
     const QString log = dir.appDir() + QStringLiteral("tool3.log");
     const QString proberLog = dir.appDir() + QStringLiteral("prober.log");
     dir.fakeTool(3, "echo \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/ffmpeg \"$@\"\n");
-    QFile prober(QFileInfo(dir.pluginPath(3)).absolutePath() + QStringLiteral("/ffprobe"));
-    ASSERT_TRUE(prober.open(QIODevice::WriteOnly));
-    prober.write("#!/bin/sh\necho \"$*\" >> '" + proberLog.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
-    prober.close();
-    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    dir.fakeProber("echo \"$*\" >> '" + proberLog.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
     auto runs = [&](const QString &path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : qsizetype(0);

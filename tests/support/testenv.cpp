@@ -384,9 +384,12 @@ void placeholderTexts()
         mdlMavrell::lng[n] = QStringLiteral("L%1").arg(n);
 }
 
-void ProgramDir::fakeTool(int tool, const QByteArray &scriptBody)
+namespace {
+
+// A shell script in place of what path holds (a link to a real tool is replaced, not
+// written through).
+void writeScript(const QString &path, const QByteArray &scriptBody)
 {
-    const QString path = pluginPath(tool);
     QFile::remove(path);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) {
@@ -397,15 +400,19 @@ void ProgramDir::fakeTool(int tool, const QByteArray &scriptBody)
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+} // namespace
+
+void ProgramDir::fakeTool(int tool, const QByteArray &scriptBody) { writeScript(pluginPath(tool), scriptBody); }
+
+void ProgramDir::fakeProber(const QByteArray &scriptBody)
+{
+    writeScript(QFileInfo(pluginPath(3)).absolutePath() + QStringLiteral("/ffprobe"), scriptBody);
+}
+
 void ProgramDir::loggingProber(const QString &log)
 {
     fakeTool(3, "exec /usr/bin/ffmpeg \"$@\"\n");
-    QFile prober(QFileInfo(pluginPath(3)).absolutePath() + QStringLiteral("/ffprobe"));
-    if (prober.open(QIODevice::WriteOnly)) {
-        prober.write("#!/bin/sh\necho \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
-        prober.close();
-    }
-    prober.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fakeProber("echo \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
 }
 
 void ProgramDir::activate()

@@ -108,9 +108,11 @@ public:
     void fakeTool(int tool, const QByteArray &scriptBody);
     // Tool 1 as the real player without sound, given the extra options too.
     void silentPlayer(const QByteArray &extraOptions = {});
-    // Tool 3 as a script that runs the real one, so that the prober is looked for beside
-    // it, and there the real prober behind a script that first notes each run's
-    // arguments, a line a run, in the file log.
+    // The prober beside tool 3 as a shell script with the given body (after "#!/bin/sh");
+    // it is looked for there once tool 3 is a script of the test's own (fakeTool).
+    void fakeProber(const QByteArray &scriptBody);
+    // Tool 3 as a script that runs the real one, and beside it the real prober behind a
+    // script that first notes each run's arguments, a line a run, in the file log.
     void loggingProber(const QString &log);
     // Points mdlMavrell::appDir here for the lifetime of this object.
     void activate();
