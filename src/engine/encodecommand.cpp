@@ -630,7 +630,9 @@ void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepa
     if (d.sourceCopy == SourceCopy::Shown)
         d.copyLength = end > 0 ? seekSeconds(range) - d.shownFrom + end + 1 : 0;  // up to a second past the range's end
     else if (d.sourceCopy == SourceCopy::ConstantRate) {
-        d.copyLength = d.seeks && end > 0 ? seekSeconds(range) + end : 0;
+        // The encoder's length counts from the key frame its seek lands on, which may lie
+        // after the seek time: the copy reaches the range's end counted from there.
+        d.copyLength = d.seeks && end > 0 ? std::max(seekSeconds(range), d.jobStart) + end : 0;
         d.copyEvenSize = s.srcWidth % 2 != 0 || s.srcHeight % 2 != 0;
     }
 

@@ -185,6 +185,40 @@ TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
     EXPECT_GE(testenv::worstPictureScore(dst, src, {0.3, 2.0, 3.2}, a.start), 20) << command;
 }
 
+// A phone's clip whose rate changes, read from its constant-rate copy, the mark between key
+// frames (1.2 s; key frames at 1 and 3 s) and the start kept at the key frame after it: the
+// copy reaches the marked end counted from that key frame, not from the mark (it ended
+// 0.4 s short of it and the result was refused).
+class RangeOfAChangingRate : public encodetest::OperationTest {};
+
+TEST_F(RangeOfAChangingRate, KeepsItsStartAtTheKeyFrameAfterTheMark)
+{
+    const QString src = source(QStringLiteral("changingrate.mp4"), QStringLiteral("DivX"), QStringLiteral("avi"));
+    ASSERT_TRUE(testjob::source.srcVariableRate);
+    testjob::job.fpsText = QStringLiteral("25");
+    testjob::job.videoBitrateText = QStringLiteral("800");
+    testjob::job.scaleFilter = QString::fromLatin1(small);
+    testjob::job.markIn = 1.2f;
+    testjob::job.markOut = 4.4f;
+    QStringList asked;
+    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::No, asked);
+    ASSERT_EQ(asked.size(), 1) << a.range.toStdString();
+    ASSERT_NEAR(a.start, 3, 0.05);
+    const QString dst = out.path() + "/range.avi";
+    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
+    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
+    const std::string command = r.command.toStdString();
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
+
+    const testenv::PacketTimes t = testenv::packetTimes(dst);
+    EXPECT_NEAR(t.video.last - t.video.first, 1.4, 0.15) << command;
+    const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(dst);
+    ASSERT_EQ(res.flashes.size(), res.beeps.size()) << command;
+    for (qsizetype i = 0; i < res.flashes.size(); ++i)
+        EXPECT_NEAR(res.beeps[i], res.flashes[i], 0.1) << command;
+    EXPECT_GE(testenv::worstPictureScore(dst, src, {0.5, 1.2}, a.start), 20) << command;
+}
+
 // A range marked between key frames (2.5-8 s; key frames at 0, 2.08, 4.16 s) of a source
 // that flashes and beeps together, each container, the key-frame question answered Yes
 // when it comes: the result's first picture is the source's at the start the alignment
