@@ -7,6 +7,7 @@
 #include "mainwin/conversionwindow.h"
 
 #include "core/toolprocesses.h"
+#include "engine/keyframeprobe.h"
 #include "engine/resultcheck.h"
 
 #include <QElapsedTimer>
@@ -93,7 +94,7 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
     const QString plainTarget = work.filePath(QStringLiteral("plain.avi"));
     auto plainCommand = [&](Plain kind) {
         const jobrecords::JobSettings &j = jobstate::jobSettings;
-        const QString range = j.markOut > 0 ? QStringLiteral(" -ss %1 -endpos %2").arg(j.markIn).arg(j.markOut - j.markIn)
+        const QString range = j.markOut > 0 ? QStringLiteral(" -ss %1 -endpos %2").arg(j.markIn, 0, 'f', 1).arg(j.markOut - j.markIn, 0, 'f', 1)
                                             : QString();
         const QString in = QStringLiteral("/usr/bin/mencoder \"") + big + QStringLiteral("\"");
         const QString out = QStringLiteral(" -o \"") + plainTarget + QStringLiteral("\"");
@@ -146,8 +147,12 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
         QString plainShown;
         for (int i = 0; i < pairs; ++i) {
             if (job.lastSeconds) {
-                // Whole seconds: the source has a key frame there, and no question is asked.
-                jobstate::jobSettings.markIn = std::floor(length) - 10;
+                // The range starts where the player's probe finds a key frame, as the
+                // alignment reads it: no question is asked (a clip repeated end to end has
+                // its key frames off whole seconds further in).
+                const float from = std::floor(length) - 10;
+                const float key = keyframeprobe::getKeyFrameTime(big, from);
+                jobstate::jobSettings.markIn = key > from && key < std::floor(length) - 1 ? key : from;
                 jobstate::jobSettings.markOut = std::floor(length);
             }
             prompts.messages.clear();
@@ -167,6 +172,7 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
             if (bareFirst)
                 ::sync();
             toolprocesses::clearStarts();
+            w->lastEncode = {};  // a job refused before it ran is no success of the last one
             QElapsedTimer t;
             t.start();
             w->cmdEncode_Click(0);
@@ -177,6 +183,10 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
                 ::sync();
             const qint64 bare = bareFirst ? bareBefore : runBare(w->lastEncode.command);
             const qint64 plainRun = bareFirst ? plainBefore : runBare(plain);
+            // The plain command is a fair measure only where it made the same result.
+            const resultcheck::Spans plainMade = resultcheck::probeSpans(resultcheck::proberPath(), plainTarget);
+            const double jobLength = jobstate::jobSettings.markOut > 0 ? jobstate::jobSettings.markOut - jobstate::jobSettings.markIn : length;
+            ASSERT_GT(plainMade.video.length(), 0.9 * jobLength) << s(plain);
             QFile::remove(plainTarget);
             // The check as the job runs it: against the source where the result alone does
             // not clear it, over the job's stretch.
