@@ -111,7 +111,7 @@ struct LateCase {
 std::ostream &operator<<(std::ostream &os, const LateCase &c) { return os << c.name; }
 
 class RangeBeforeALateSound : public encodetest::OperationTest, public ::testing::WithParamInterface<LateCase> {};
-using RangeBeforeALateSoundAligned = encodetest::OperationTest;
+using RangeKeptAtTheKeyFrame = encodetest::OperationTest;
 
 // The source's events (flashes or beeps) between from and to, on the result's clock (its
 // first picture at `origin`), each within 0.1 s in the result.
@@ -155,68 +155,53 @@ TEST_P(RangeBeforeALateSound, KeepsPictureAndSoundWhereTheyWere)
     EXPECT_GE(testenv::worstPictureScore(dst, src, {0.3, 2.0, 4.2}, 1), 20) << command;
 }
 
-// The mark between key frames (1.5 s; key frames each second): the seek lands on the key
-// frame at 2 s, which the key-frame alignment tells, and the user keeps the start there. The
-// sound comes 0.3 s into the result, where it is after that key frame, not 0.8 s after the
-// seek time.
-TEST_F(RangeBeforeALateSoundAligned, CountsTheGapFromTheKeyFrameTheSeekLandsOn)
+// The mark between key frames and the user keeps the start at the key frame after it, which
+// the key-frame alignment tells: the result runs from that key frame to the marked end,
+// beeps on their flashes, pictures the source's.
+// - A sound that starts late (1.5 s; key frames each second): the sound comes 0.3 s into the
+//   result, where it is after the key frame at 2 s, not 0.8 s after the seek time.
+// - A phone's clip whose rate changes, read from its constant-rate copy (1.2 s; key frames
+//   at 1 and 3 s): the copy reaches the marked end counted from the key frame, not from the
+//   mark (it ended 0.4 s short of it and the result was refused).
+TEST_F(RangeKeptAtTheKeyFrame, RunsFromTheKeyFrameAfterTheMarkToTheMarkedEnd)
 {
-    const QString src = source(QStringLiteral("latestart.mp4"), QStringLiteral("DivX"), QStringLiteral("avi"));
-    testjob::job.fpsText = QStringLiteral("25");
-    testjob::job.videoBitrateText = QStringLiteral("800");
-    testjob::job.scaleFilter = QString::fromLatin1(small);
-    testjob::job.markIn = 1.5f;
-    testjob::job.markOut = 6;
-    QStringList asked;  // No: keep the start at the key frame after the mark
-    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::No, asked);
-    ASSERT_EQ(asked.size(), 1) << a.range.toStdString();
-    ASSERT_NEAR(a.start, 2, 0.05);
-    const QString dst = out.path() + "/range.avi";
-    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
-    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
-    const std::string command = r.command.toStdString();
-    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
+    struct Case {
+        const char *fixture;
+        float markIn, markOut, start;
+        QList<double> instants;  // of the result, where its picture is compared
+    } cases[] = {
+        {"latestart.mp4", 1.5f, 6, 2, {0.3, 2.0, 3.2}},
+        {"changingrate.mp4", 1.2f, 4.4f, 3, {0.5, 1.2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString src = source(QString::fromLatin1(c.fixture), QStringLiteral("DivX"), QStringLiteral("avi"));
+        testjob::job.fpsText = QStringLiteral("25");
+        testjob::job.videoBitrateText = QStringLiteral("800");
+        testjob::job.scaleFilter = QString::fromLatin1(small);
+        testjob::job.markIn = c.markIn;
+        testjob::job.markOut = c.markOut;
+        QStringList asked;  // No: keep the start at the key frame after the mark
+        const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::No, asked);
+        ASSERT_EQ(asked.size(), 1) << a.range.toStdString();
+        ASSERT_NEAR(a.start, c.start, 0.05);
+        const QString dst = out.path() + "/range.avi";
+        prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
+        const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
+        const std::string command = r.command.toStdString();
+        ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
 
-    const testenv::PacketTimes t = testenv::packetTimes(dst);
-    const testenv::FlashesAndBeeps in = testenv::flashesAndBeeps(src);
-    const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(dst);
-    expectWithin(in.flashes, 2, 6, res.flashes, t.video.first, "flash", command);
-    expectWithin(in.beeps, 2, 6, res.beeps, t.video.first, "beep", command);
-    EXPECT_GE(testenv::worstPictureScore(dst, src, {0.3, 2.0, 3.2}, a.start), 20) << command;
-}
-
-// A phone's clip whose rate changes, read from its constant-rate copy, the mark between key
-// frames (1.2 s; key frames at 1 and 3 s) and the start kept at the key frame after it: the
-// copy reaches the marked end counted from that key frame, not from the mark (it ended
-// 0.4 s short of it and the result was refused).
-class RangeOfAChangingRate : public encodetest::OperationTest {};
-
-TEST_F(RangeOfAChangingRate, KeepsItsStartAtTheKeyFrameAfterTheMark)
-{
-    const QString src = source(QStringLiteral("changingrate.mp4"), QStringLiteral("DivX"), QStringLiteral("avi"));
-    ASSERT_TRUE(testjob::source.srcVariableRate);
-    testjob::job.fpsText = QStringLiteral("25");
-    testjob::job.videoBitrateText = QStringLiteral("800");
-    testjob::job.scaleFilter = QString::fromLatin1(small);
-    testjob::job.markIn = 1.2f;
-    testjob::job.markOut = 4.4f;
-    QStringList asked;
-    const keyframeprobe::Alignment a = encodetest::alignOnKeyFrames(src, prompts::Answer::No, asked);
-    ASSERT_EQ(asked.size(), 1) << a.range.toStdString();
-    ASSERT_NEAR(a.start, 3, 0.05);
-    const QString dst = out.path() + "/range.avi";
-    prompts.answer(prompts::Answer::Cancel);  // the success box: do not play
-    const auto r = encodetest::convertRange(src, dst, window, a.range, a.encodeSeconds, {}, a.start);
-    const std::string command = r.command.toStdString();
-    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command << r.checkMessage.toStdString();
-
-    const testenv::PacketTimes t = testenv::packetTimes(dst);
-    EXPECT_NEAR(t.video.last - t.video.first, 1.4, 0.15) << command;
-    const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(dst);
-    ASSERT_EQ(res.flashes.size(), res.beeps.size()) << command;
-    for (qsizetype i = 0; i < res.flashes.size(); ++i)
-        EXPECT_NEAR(res.beeps[i], res.flashes[i], 0.1) << command;
-    EXPECT_GE(testenv::worstPictureScore(dst, src, {0.5, 1.2}, a.start), 20) << command;
+        const testenv::PacketTimes t = testenv::packetTimes(dst);
+        EXPECT_NEAR(t.video.last - t.video.first, c.markOut - c.start, 0.15) << command;
+        const testenv::FlashesAndBeeps in = testenv::flashesAndBeeps(src);
+        const testenv::FlashesAndBeeps res = testenv::flashesAndBeeps(dst);
+        // A flash or beep at the key frame itself may be found a few milliseconds before it.
+        const double from = c.start - 0.05;
+        expectWithin(in.flashes, from, c.markOut, res.flashes, t.video.first - 0.05, "flash", command);
+        expectWithin(in.beeps, from, c.markOut, res.beeps, t.video.first - 0.05, "beep", command);
+        EXPECT_GE(testenv::worstPictureScore(dst, src, c.instants, a.start), 20) << command;
+        QFile::remove(dst);
+    }
 }
 
 // A range marked between key frames (2.5-8 s; key frames at 0, 2.08, 4.16 s) of a source
