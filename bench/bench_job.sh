@@ -4,7 +4,7 @@
 # report, the result check included) against the plain tool command a user would type
 # for the same job (tool 2 reading the source itself, with the job's range and rates;
 # printed under each job) and against the program's own command run bare: an encode, a
-# repair and a cut of the last 10 s. Runs them in alternating pairs and prints, for each,
+# repair and a cut of 10 s at the end. Runs them in alternating pairs and prints, for each,
 # the tools the program started and the median extra time of a pair (the fixed cost of
 # the job), besides the means, and the result check alone as the job runs it (with the
 # source). Every figure is warm: the sources are written here just before, and a 2 GB
@@ -12,8 +12,8 @@
 #
 # The sources are AVI files with MP2 sound of about 30 MB and 2 GB, made here from one
 # clip repeated (tool 3's -stream_loop and a stream copy), so that the cost that grows
-# with the file shows against the one that does not. A large source is encoded over its
-# last 10 s only.
+# with the file shows against the one that does not. A large source is encoded over 10 s
+# only, ending a second before its end.
 #
 #   bench/bench_job.sh [build folder] [pairs] [sizes, of "30M" "2G"]
 set -eu
@@ -31,9 +31,13 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# 30 s of a moving picture at 640x360, a key frame each second: about 14 MB.
+# 30 s of a moving picture at 640x360, a key frame each second: about 14 MB. The sound
+# at 48 kHz ends with the picture (1250 MP2 frames of 24 ms), so the clip repeated keeps
+# both streams the same length, as a recording does; at 44.1 kHz each repeat added 40 ms
+# of sound, and the 2 GB file's streams ended 4 s apart (the check then also measured the
+# source).
 ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=30 \
-    -f lavfi -i sine=frequency=440:sample_rate=44100:duration=30 \
+    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=30 \
     -c:v mpeg4 -b:v 8000k -g 25 -c:a mp2 -b:a 192k -ac 2 "$work/clip.avi"
 for size in $sizes; do
     case $size in

@@ -84,12 +84,12 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
         const char *name;
         TargetMenu menu;
         int index;
-        bool lastSeconds;  // the job takes the source's last 10 s
+        bool lastSeconds;  // the job takes 10 s ending a second before the source's end
         Plain plain;
     } jobs[] = {
-        {large ? "encode to DivX AVI of the last 10 s" : "encode to DivX AVI", TargetMenu::ToAvi, 2, large, Plain::Encode},
+        {large ? "encode to DivX AVI of 10 s at the end" : "encode to DivX AVI", TargetMenu::ToAvi, 2, large, Plain::Encode},
         {"repair (a stream copy of the whole)", TargetMenu::ToFix, 2, false, Plain::Repair},
-        {"cut of the last 10 s (a stream copy of a range)", TargetMenu::ToCut, 2, true, Plain::Cut},
+        {"cut of 10 s at the end (a stream copy of a range)", TargetMenu::ToCut, 2, true, Plain::Cut},
     };
     const QString plainTarget = work.filePath(QStringLiteral("plain.avi"));
     auto plainCommand = [&](Plain kind) {
@@ -148,12 +148,14 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
         for (int i = 0; i < pairs; ++i) {
             if (job.lastSeconds) {
                 // The range starts where the player's probe finds a key frame, as the
-                // alignment reads it: no question is asked (a clip repeated end to end has
-                // its key frames off whole seconds further in).
-                const float from = std::floor(length) - 10;
-                const float key = keyframeprobe::getKeyFrameTime(big, from);
-                jobstate::jobSettings.markIn = key > from && key < std::floor(length) - 1 ? key : from;
-                jobstate::jobSettings.markOut = std::floor(length);
+                // alignment reads it: no question is asked (a clip repeated end to end may
+                // have its key frames off whole seconds further in). It ends a second before
+                // the picture does: the plain command, without the program's frame limit,
+                // never ends a range that reaches the picture's end.
+                const float to = std::floor(length - 1);
+                const float key = keyframeprobe::getKeyFrameTime(big, to - 10);
+                jobstate::jobSettings.markIn = key > to - 10 && key < to - 1 ? key : to - 10;
+                jobstate::jobSettings.markOut = to;
             }
             prompts.messages.clear();
             prompts.answers.clear();
