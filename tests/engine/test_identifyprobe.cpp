@@ -531,11 +531,12 @@ TEST(IdentifyProbe, APictureThatStandsStillLateIsToldUneven)
     QTemporaryDir dir;
     const auto clip = [&](const char *name, const QStringList &sound, const QStringList &picture) {
         const QString path = dir.filePath(name);
-        const bool made = testenv::ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=16"} + sound
-                                          + picture + QStringList{"-c:v", "libvpx", "-b:v", "200k", path});
+        const QStringList moving = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=16"};
+        const bool made = testenv::ffmpeg(moving + sound + picture + QStringList{"-c:v", "libvpx", "-b:v", "200k", path});
         return made ? path : QString();
     };
-    const QStringList sine = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=16", "-c:a", "libopus"};
+    const QStringList sine = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=16",
+                              "-c:a", "libopus"};
     // Moves for 12 s, then two pictures 1.9 s apart.
     const QStringList standsLate = {"-vf", "select='lt(t\\,12)+eq(n\\,420)+eq(n\\,477)'", "-fps_mode", "vfr"};
     struct Case {

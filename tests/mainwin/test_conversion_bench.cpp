@@ -87,14 +87,17 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
         bool lastSeconds;  // the job takes 10 s ending a second before the source's end
         Plain plain;
     } jobs[] = {
-        {large ? "encode to DivX AVI of 10 s at the end" : "encode to DivX AVI", TargetMenu::ToAvi, 2, large, Plain::Encode},
+        {large ? "encode to DivX AVI of 10 s at the end" : "encode to DivX AVI", TargetMenu::ToAvi, 2, large,
+         Plain::Encode},
         {"repair (a stream copy of the whole)", TargetMenu::ToFix, 2, false, Plain::Repair},
         {"cut of 10 s at the end (a stream copy of a range)", TargetMenu::ToCut, 2, true, Plain::Cut},
     };
     const QString plainTarget = work.filePath(QStringLiteral("plain.avi"));
     auto plainCommand = [&](Plain kind) {
         const jobrecords::JobSettings &j = jobstate::jobSettings;
-        const QString range = j.markOut > 0 ? QStringLiteral(" -ss %1 -endpos %2").arg(j.markIn, 0, 'f', 1).arg(j.markOut - j.markIn, 0, 'f', 1)
+        const QString range = j.markOut > 0 ? QStringLiteral(" -ss %1 -endpos %2")
+                                                  .arg(j.markIn, 0, 'f', 1)
+                                                  .arg(j.markOut - j.markIn, 0, 'f', 1)
                                             : QString();
         const QString in = QStringLiteral("/usr/bin/mencoder \"") + big + QStringLiteral("\"");
         const QString out = QStringLiteral(" -o \"") + plainTarget + QStringLiteral("\"");
@@ -187,7 +190,8 @@ TEST_F(Conversion, BenchWholeJobAgainstTheBareCommand)
             const qint64 plainRun = bareFirst ? plainBefore : runBare(plain);
             // The plain command is a fair measure only where it made the same result.
             const resultcheck::Spans plainMade = resultcheck::probeSpans(resultcheck::proberPath(), plainTarget);
-            const double jobLength = jobstate::jobSettings.markOut > 0 ? jobstate::jobSettings.markOut - jobstate::jobSettings.markIn : length;
+            const jobrecords::JobSettings &j = jobstate::jobSettings;
+            const double jobLength = j.markOut > 0 ? j.markOut - j.markIn : length;
             ASSERT_GT(plainMade.video.length(), 0.9 * jobLength) << s(plain);
             QFile::remove(plainTarget);
             // The check as the job runs it: against the source where the result alone does
