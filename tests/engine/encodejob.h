@@ -1,5 +1,6 @@
 // Shared set-up of the encode tests: a clean job record, a job prepared from a real
-// source, a window stand-in that records what the run stage shows, and ffprobe.
+// source, a window stand-in that records what the run stage shows, the user's old file
+// under a target's name, and ffprobe.
 #pragma once
 
 #include "core/languagetable.h"
@@ -26,6 +27,22 @@
 #include <string>
 
 namespace encodetest {
+
+inline const QByteArray oldTarget = "old target";
+
+// The old file the user agreed to replace; false when it cannot be written.
+inline bool writeOldTarget(const QString &dst)
+{
+    QFile old(dst);
+    return old.open(QIODevice::WriteOnly) && old.write(oldTarget) == oldTarget.size();
+}
+
+// What dst holds, "" when it cannot be read.
+inline QByteArray contents(const QString &dst)
+{
+    QFile f(dst);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A test case's name made of any text: what is no letter or digit becomes '_'.
 inline std::string caseName(std::string name)

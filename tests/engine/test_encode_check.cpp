@@ -53,11 +53,7 @@ TEST_F(Check, StopDuringTheCheckKeepsTheWholeResultAndSaysSo)
 {
     const QString src = copiedSource();
     const QString dst = out.path() + "/out.avi";
-    {
-        QFile old(dst);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old target");
-    }
+    ASSERT_TRUE(encodetest::writeOldTarget(dst));
     prober("sleep 3\nexec /usr/bin/ffprobe \"$@\"\n");  // answers late
     window.onProgress = [&](float) {
         if (window.notes.last().contains(lng[txt::CheckingResult]))

@@ -4,17 +4,13 @@
 #include "core/quitsignals.h"
 #include "core/toolpaths.h"
 #include "core/toolprocesses.h"
-#include "engine/encodejob.h"
-#include "support/scriptedprompts.h"
+#include "engine/quitjob.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <unistd.h>
 
 using namespace mdlMavrell;
 
@@ -28,34 +24,20 @@ TEST(QuitSignal, TermDuringTheCheckKeepsNothingHidden)
     ASSERT_TRUE(QFile::copy(testenv::fixture("mpeg4.avi"), src));
     encodetest::realJob(programDir, src, "DivX", "avi");
     testjob::job.scaleFilter = QStringLiteral(" -vf-add scale=320:240");
-    {
-        QFile old(dst);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old target");
-    }
+    ASSERT_TRUE(encodetest::writeOldTarget(dst));
     // A prober that answers late, beside tool 3.
     programDir.fakeTool(3, "exec /usr/bin/ffmpeg \"$@\"\n");
     programDir.fakeProber("sleep 3\nexec /usr/bin/ffprobe \"$@\"\n");
 
-    quitsignals::install();
-    encodetest::RecordingWindow window;
-    bool sent = false;
-    window.onProgress = [&](float) {
-        if (!sent && window.notes.last().contains(lng[txt::CheckingResult])) {
-            sent = true;
-            ::kill(::getpid(), SIGTERM);
-        }
-    };
-    ScriptedPrompts prompts;
-    const auto r = encodetest::convert(src, dst, window);
+    const quitjob::Quit q = quitjob::convertUntilTerm(src, dst, [](const encodetest::RecordingWindow &window) {
+        return window.notes.last().contains(lng[txt::CheckingResult]);
+    });
 
-    ASSERT_TRUE(sent);
+    ASSERT_TRUE(q.sent);
     EXPECT_TRUE(quitsignals::requested());
-    EXPECT_EQ(r.outcome, encodeflow::Outcome::Stopped);
-    EXPECT_TRUE(prompts.messages.isEmpty()) << "nobody is there to be told";
-    QFile kept(dst);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "old target");
+    EXPECT_EQ(q.result.outcome, encodeflow::Outcome::Stopped);
+    EXPECT_TRUE(q.messages.isEmpty()) << "nobody is there to be told";
+    EXPECT_EQ(encodetest::contents(dst), encodetest::oldTarget);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"in.avi", "out.avi"}));
     EXPECT_TRUE(toolprocesses::processesStartedFrom(ToolPrefix()).isEmpty());
 }

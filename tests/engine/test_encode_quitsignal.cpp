@@ -4,8 +4,7 @@
 #include "core/quitsignals.h"
 #include "core/toolpaths.h"
 #include "core/toolprocesses.h"
-#include "engine/encodejob.h"
-#include "support/scriptedprompts.h"
+#include "engine/quitjob.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -26,36 +25,22 @@ TEST(QuitSignal, TermDuringARunLeavesNoResultAndNoTool)
     const QString src = tmp.path() + "/in.avi", dst = tmp.path() + "/out.avi", pidFile = tmp.path() + "/pid";
     ASSERT_TRUE(encodetest::standInJob(programDir, src));
     // The user's old file under the target's name, which only a checked result replaces.
-    {
-        QFile old(dst);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old target");
-    }
+    ASSERT_TRUE(encodetest::writeOldTarget(dst));
     programDir.fakeTool(2, "out=''; prev=''; for a; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
                            "echo $$ > '" + QFile::encodeName(pidFile) + "'\n"
                            "head -c 100000 /dev/zero > \"$out\"\n"
                            "i=0; while true; do i=$((i+1)); printf 'Pos: %d.0s  25f\\r' $((i % 3)); sleep 0.1; done\n");
 
-    quitsignals::install();
-    encodetest::RecordingWindow window;
-    bool sent = false;
-    window.onProgress = [&](float) {
-        if (!sent && QFile::exists(encodeflow::partPath(dst))) {
-            sent = true;
-            ::kill(::getpid(), SIGTERM);
-        }
-    };
-    ScriptedPrompts prompts;
-    const auto r = encodetest::convert(src, dst, window);
+    const quitjob::Quit q = quitjob::convertUntilTerm(src, dst, [&](const encodetest::RecordingWindow &) {
+        return QFile::exists(encodeflow::partPath(dst));
+    });
 
-    ASSERT_TRUE(sent);
+    ASSERT_TRUE(q.sent);
     EXPECT_TRUE(quitsignals::requested());
     EXPECT_EQ(quitsignals::signalNumber(), SIGTERM);
-    EXPECT_EQ(r.outcome, encodeflow::Outcome::Stopped);
-    EXPECT_TRUE(prompts.messages.isEmpty()) << "nobody is there to be told";
-    QFile kept(dst);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "old target");
+    EXPECT_EQ(q.result.outcome, encodeflow::Outcome::Stopped);
+    EXPECT_TRUE(q.messages.isEmpty()) << "nobody is there to be told";
+    EXPECT_EQ(encodetest::contents(dst), encodetest::oldTarget);
     EXPECT_FALSE(QFile::exists(encodeflow::partPath(dst)));
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
