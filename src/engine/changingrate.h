@@ -77,4 +77,15 @@ QString sourceCopyPath(const QString &dst);
 QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate,
                           double upTo = 0, bool oddSize = false);
 
+// A whole source is not copied into a file: tool 3 hands the same copy to the encoder
+// through a named pipe (sourcePipePath) while the encoder reads it. The file copy of a
+// 10-minute 1080p clip took 1.3 GB beside the target. A cut keeps the file: the encoder
+// seeks in it to the key frame its start was aligned with. (Decoded pictures through the
+// pipe cost the encoder no decoding, but its reader holds at most 32 MB of one stream's
+// packets while it looks for the other's, half a second of 1080p, and lost the sound.)
+QString sourcePipePath(const QString &dst);
+// Tool 3's run that writes the pipe; it runs beside the encoder's (encodecommand::besideMark).
+QString constantRateStream(const QString &tool3, const QString &src, const QString &pipe, const QString &rate,
+                           bool oddSize = false);
+
 } // namespace changingrate

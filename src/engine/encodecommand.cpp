@@ -517,8 +517,10 @@ QString readerOf(const Plan &plan, const SourceInfo &s)
                          : QString();
     // A frame rate that changes within the file is read from tool 3's constant-rate copy
     // (engine/changingrate.h), by the encoder's own choice of reader.
+    // Through a pipe, where a reader's look at the start cannot be taken back, the
+    // general reader is named.
     if (plan.sourceCopy == SourceCopy::ConstantRate)
-        reader.clear();
+        reader = plan.copyStreamed ? QStringLiteral(" -demuxer lavf") : QString();
     // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
     // decoder ("frame_size not respected"): the file ends after a fraction of a second.
     // Its other AAC decoder hands the sound over whole.
@@ -707,8 +709,10 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
         d.shownBecause = ShownBecause::FailedCheck;
     if (d.shownBecause != ShownBecause::None)
         d.sourceCopy = SourceCopy::Shown;
-    else if (reencodesVideo && s.srcVariableRate)
+    else if (reencodesVideo && s.srcVariableRate) {
         d.sourceCopy = SourceCopy::ConstantRate;
+        d.copyStreamed = !d.seeks && !in.copyToFile;
+    }
     // The copy of what players show keeps each stream's times; the sync correction drops a
     // picture in it.
     d.mc = d.options && (d.sourceCopy == SourceCopy::Shown || correctionHarms(kind, *d.options, s, d.seeks))
@@ -929,6 +933,13 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d.copyLength, d.shownRate, d.shownFrom);
         break;
     case SourceCopy::ConstantRate:
+        if (d.copyStreamed) {
+            b.sourceCopy = changingrate::sourcePipePath(in.dst);
+            b.sourceCopyIsPipe = true;
+            first = changingrate::constantRateStream(in.tool3, in.src, b.sourceCopy, d.pictureRate, d.copyEvenSize)
+                    + besideMark;
+            break;
+        }
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
         first = changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy, d.pictureRate, d.copyLength,
                                                 d.copyEvenSize);
@@ -1126,6 +1137,14 @@ QStringList stages(const QString &command)
         if (!line.trimmed().isEmpty())
             out << line.trimmed();
     return out;
+}
+
+bool runsBeside(const QString &stage) { return stage.trimmed().endsWith(besideMark); }
+
+QString withoutBesideMark(const QString &stage)
+{
+    const QString line = stage.trimmed();
+    return runsBeside(line) ? line.chopped(besideMark.size()).trimmed() : line;
 }
 
 } // namespace encodecommand

@@ -47,6 +47,8 @@ struct Inputs {
     // The threads tool 2's decoder and encoder are given; 0: the machine's cores
     // (engine/toolthreads.h).
     int threads = 0;
+    // The target's folder takes no named pipe (a FAT drive): a constant-rate copy is a file.
+    bool copyToFile = false;
 };
 
 // Where a job's move of the sound against the picture is written (Plan::shift).
@@ -147,8 +149,12 @@ struct Plan {
     // How much of the source tool 3's copy holds, seconds from its start (shownFrom for the
     // copy of what players show); 0: all of it.
     double copyLength = 0;
-    // The constant-rate copy of a picture of odd width or height is made at an even size.
+    // The picture is of odd width or height: the constant-rate copy keeps that size.
     bool copyEvenSize = false;
+    // The constant-rate copy of a whole source runs through a pipe beside the encoder
+    // (changingrate::constantRateStream); a cut's, and one beside a target in a folder
+    // that takes no pipe (Inputs::copyToFile), is a file.
+    bool copyStreamed = false;
     // The job's audio piece as written: without the delay it asks for (written where shiftPlace
     // puts it), once as the job has it (a row's {audio}) and once at rates the encoder takes
     // (tool 2's -srate; a sound target's -ar).
@@ -214,6 +220,9 @@ struct Built {
     QString expectedDemuxer;  // stream-copy jobs: the container the source must have
     QString intermediate;     // a file the encoder writes for tool 3's last run; "" when none
     QString sourceCopy;       // a copy of the source tool 3 writes for the encoder to read; "" when none
+    // sourceCopy is a named pipe, made before the run and removed after it: tool 3 writes
+    // it while the encoder reads it.
+    bool sourceCopyIsPipe = false;
     // The repaired copy of the subtitle file that is written before the run for the
     // encoder to read (subtitlefile::writeRepairedCopy of JobSettings::subtitleRepairedFrom);
     // "" when none.
@@ -297,6 +306,12 @@ QStringList developerPresetItems();
 
 // The tool runs of a command text, in order (its non-empty lines).
 QStringList stages(const QString &command);
+// At the end of a line: that tool runs beside the next line's, writing the pipe it reads.
+inline const QString besideMark = QStringLiteral(" &");
+// The line runs beside the next (ends with besideMark).
+bool runsBeside(const QString &stage);
+// The line without its besideMark.
+QString withoutBesideMark(const QString &stage);
 
 // The repaired copy of a subtitle file written beside target dst.
 QString subtitleCopyPath(const QString &dst);

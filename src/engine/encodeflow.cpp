@@ -59,6 +59,49 @@ void removeFile(const QString &path)
     fileObject().DeleteFile(p);
 }
 
+// A named pipe at path, for the tool beside the encoder to write; what lay there (a pipe a
+// killed run left) goes first.
+bool makePipe(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    ::unlink(name.constData());
+    return ::mkfifo(name.constData(), 0600) == 0;
+}
+
+// Holds a named pipe open to read (without reading) for as long as it lives, with a buffer
+// of 1 MB: with the usual 64 kB, less than one picture of the constant-rate copy, the
+// writer and the encoder took turns at every picture and the job ran 30 % longer. The
+// held end lets the writer open the pipe before the encoder does; it ends no one's input.
+class PipeHold {
+public:
+    explicit PipeHold(const QString &path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            ::fcntl(fd_, F_SETPIPE_SZ, 1024 * 1024);
+    }
+    ~PipeHold()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PipeHold(const PipeHold &) = delete;
+    PipeHold &operator=(const PipeHold &) = delete;
+
+private:
+    int fd_;
+};
+
+// Whether a named pipe can be made in folder (a FAT drive's cannot).
+bool folderTakesPipes(const QString &folder)
+{
+    const QString probe = mdlMavrell::AddSlash(folder) + QStringLiteral(".mavrell-pipe-") + QString::number(::getpid());
+    if (!makePipe(probe))
+        return false;
+    ::unlink(QFile::encodeName(probe).constData());
+    return true;
+}
+
 // The file system's flags of a file or folder (unchangeable, append only); 0 when they
 // cannot be read.
 int fileFlags(const QByteArray &path, int openFlags)
@@ -381,6 +424,7 @@ private:
     StageResult out;
     std::optional<runrecord::Record> record;
     std::optional<runrecord::Claim> claim;
+    std::optional<PipeHold> pipeHold;  // the pipe the encoder reads its source copy from
     QString inUse;
     bool retryDeclined = false;
     bool readAgain = false;  // the check failed on the streams' times of a source the encoder read itself
@@ -401,6 +445,10 @@ private:
     QString buildCommand()
     {
         built = encodecommand::build(s, j, job.prep, job.range, job.inputs);
+        if (built.sourceCopyIsPipe && !folderTakesPipes(folder)) {
+            job.inputs.copyToFile = true;
+            built = encodecommand::build(s, j, job.prep, job.range, job.inputs);
+        }
         // A picture that cannot be kept as players show it (upright, without the start an
         // edit list hides, with its sound's late start after a cut, at its changing rate) is
         // refused before any question about it: the first reason found is told.
@@ -503,6 +551,13 @@ private:
         // Noted before the tools start, so that the next start clears what they leave
         // when the program is killed outright.
         record.emplace(QStringList{part, built.intermediate, built.sourceCopy, built.subtitleCopy}, SettingsFolder());
+        if (built.sourceCopyIsPipe) {
+            if (!makePipe(built.sourceCopy)) {
+                out.problem = {txt::TargetFolderNotWritable, folder};
+                return false;
+            }
+            pipeHold.emplace(built.sourceCopy);
+        }
         // The repaired subtitle file the encoder reads: a subtitle file gone since OK is
         // named, a copy that cannot be written is told as the folder that cannot be written.
         if (!built.subtitleCopy.isEmpty() && !subtitlefile::writeRepairedCopy(j.subtitleRepairedFrom, built.subtitleCopy)) {
@@ -519,6 +574,7 @@ private:
     void runTools(const QString &command)
     {
         out.run = encoderunner::runEncodeWithProgress(command, j.encodeSeconds, false, &window, runLimits);
+        pipeHold.reset();
         driveWasFull = !out.run.stopped && !out.run.stalled && driveFull(folder);
     }
 

@@ -14,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <csignal>
+#include <optional>
+
 namespace encoderunner {
 
 using cmdoutput::stopEncodeFlag;
@@ -132,11 +135,42 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
     while (encoderStage < stages.size() - 1 && isTool3Command(stages.at(encoderStage)))
         ++encoderStage;
     result.started = true;
+    // A tool that runs beside the next one (it writes the pipe that one reads), and the
+    // end of what it printed.
+    std::optional<toolprocesses::ToolProcess> beside;
+    QString besideTail;
+    const auto keepBesideOutput = [&beside, &besideTail] {
+        const QString text = beside->readAvailable();
+        mirror(text);
+        besideTail += text;
+        if (besideTail.size() > 16384)
+            besideTail = besideTail.right(8192);
+    };
+    // It ended with a failure of its own: not one we ended, nor the broken pipe of a reader
+    // that stopped reading (that reader tells its own outcome).
+    const auto besideFault = [&beside, &besideTail] {
+        if (beside->isRunning() || beside->killedByUs() || (beside->exitCode() == 0 && !beside->crashed()))
+            return false;
+        const bool brokenPipe = beside->crashed() ? beside->process().exitCode() == SIGPIPE
+                                                  : besideTail.contains(QLatin1String("Broken pipe"));
+        return !brokenPipe;
+    };
     for (int i = 0; i < stages.size(); ++i) {
-        const QString &stage = stages.at(i);
-        reader.beginStage(isTool3Command(stage), spanOf(i, stages.size(), encoderStage));
+        const bool runsBeside = encodecommand::runsBeside(stages.at(i)) && i + 1 < stages.size();
+        const QString stage = encodecommand::withoutBesideMark(stages.at(i));
         const QStringList words = toolprocesses::splitToolCommand(stage);
         result.tool = words.isEmpty() ? QString() : words.first();
+        if (runsBeside) {
+            beside.emplace();
+            if (!beside->start(stage)) {
+                result.started = false;
+                result.endedByItself = false;
+                result.exitCode = -1;
+                break;
+            }
+            continue;
+        }
+        reader.beginStage(isTool3Command(stage), spanOf(i, stages.size(), encoderStage));
         // The end of what the tool printed, for its last message.
         QString tail;
         const auto keepTail = [&tail](const QString &text) {
@@ -153,14 +187,23 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
         }
         QElapsedTimer sinceWatch;
         sinceWatch.start();
+        // The tool beside this one failed: this one, left without its input, is ended.
+        bool besideFailed = false;
         // Asked after each round's events while the tool runs: the job's watch about
-        // once a second, then Stop.
+        // once a second, then the tool beside it, then Stop.
         const auto stopHere = [&] {
             if (limits.watch && sinceWatch.elapsed() >= 1000) {
                 sinceWatch.restart();
                 result.abandoned = limits.watch();
                 if (!result.abandoned.isEmpty())
                     return true;
+            }
+            if (beside) {
+                keepBesideOutput();
+                if (besideFault()) {
+                    besideFailed = true;
+                    return true;
+                }
             }
             return stopEncodeFlag;
         };
@@ -190,9 +233,30 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
         // On a crash the process's exit code is the signal's number.
         result.signal = result.crashed ? tool.process().exitCode() : 0;
         result.lastMessage = encodeprogress::lastMessageLine(tail);
+        if (beside) {
+            // A writer still writing is ended unless it ends by itself within the grace.
+            if (beside->isRunning() && !beside->waitForEnd(limits.graceMs))
+                beside->stop(limits.graceMs);
+            keepBesideOutput();
+            const QString rest = beside->drain();
+            mirror(rest);
+            besideTail += rest;
+            if (besideFailed || besideFault()) {
+                result.tool = toolprocesses::splitToolCommand(encodecommand::withoutBesideMark(stages.at(i - 1))).value(0);
+                result.endedByItself = true;
+                result.exitCode = beside->exitCode();
+                result.crashed = beside->crashed();
+                result.signal = result.crashed ? beside->process().exitCode() : 0;
+                result.lastMessage = encodeprogress::lastMessageLine(besideTail);
+            }
+            beside.reset();
+        }
         if (result.stalled || stopEncodeFlag || result.crashed || result.exitCode != 0 || !result.abandoned.isEmpty())
             break;
     }
+    // A writer whose reader could not be started.
+    if (beside)
+        beside->stop(limits.graceMs);
 
     result.stopped = stopEncodeFlag && !result.stalled;
     result.percent = result.started && !result.stalled && !result.stopped

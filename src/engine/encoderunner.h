@@ -1,7 +1,8 @@
 // The encoder runner: runs one conversion command (tool 2 or tool 3, or both in turn
-// when the command holds two lines), reads all the tool prints while the window stays
-// responsive, turns its progress lines into a percentage for the window, notices a
-// tool that has gone silent, honours Stop, and tells what became of the run.
+// when the command holds two lines, or side by side through a pipe), reads all the tool
+// prints while the window stays responsive, turns its progress lines into a percentage
+// for the window, notices a tool that has gone silent, honours Stop, and tells what
+// became of the run.
 #pragma once
 
 #include "core/cmdoutput.h"
@@ -66,7 +67,10 @@ struct EncodeRunResult {
 
 // Runs cmdLine. totalSeconds is the media length the run is to produce.
 // A command of two lines runs them one after the other as one run with one progress bar;
-// the second runs only when the first completed. A stopped or stalled run shows its
+// the second runs only when the first completed. A line that ends with
+// encodecommand::besideMark runs beside the next one instead (it writes the pipe that one
+// reads): its failure fails the run with its own last message and ends the other at once;
+// when the other ends, it is ended too unless it ends by itself within the grace. A stopped or stalled run shows its
 // message (txt::WasInterrupted, with txt::ProcessStuck for a stall) and sets
 // cmdoutput::stopEncodeFlag; when the program is ending on a signal it shows nothing.
 // showWindow has no meaning here (there are no console windows) and is accepted only.

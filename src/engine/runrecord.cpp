@@ -237,7 +237,8 @@ bool isRunFileName(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     for (const QString &ending : {encodeflow::partPath(QString()), encodecommand::intermediatePath(QString()),
-                                  changingrate::sourceCopyPath(QString()), encodecommand::subtitleCopyPath(QString()),
+                                  changingrate::sourceCopyPath(QString()), changingrate::sourcePipePath(QString()),
+                                  encodecommand::subtitleCopyPath(QString()),
                                   encodecommand::shownCopyPath(QString())})
         if (name.size() > ending.size() && name.endsWith(ending))
             return true;
@@ -326,8 +327,11 @@ QStringList clearLeftovers(const QString &folder)
                 continue;
             struct stat f{};
             const QByteArray name = QFile::encodeName(file);
-            if (::lstat(name.constData(), &f) != 0 || !S_ISREG(f.st_mode)
-                || livingFiles.contains({quint64(f.st_dev), quint64(f.st_ino)}))
+            if (::lstat(name.constData(), &f) != 0)
+                continue;
+            // A file, or the named pipe a killed run fed its encoder through.
+            const bool pipe = S_ISFIFO(f.st_mode) && file.endsWith(changingrate::sourcePipePath(QString()));
+            if (!(S_ISREG(f.st_mode) || pipe) || livingFiles.contains({quint64(f.st_dev), quint64(f.st_ino)}))
                 continue;
             // A living run holds it (another user's copy, whose notes lie elsewhere, now
             // writing to the same target): its lock says so. Ours is held while the file goes.

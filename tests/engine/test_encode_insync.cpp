@@ -111,8 +111,9 @@ TEST_P(InStep, EachBeepComesWithItsFlashAndEachStreamRunsWhole)
     const encodeflow::StageResult &r = converted.stage;
     ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << s.why << "\n" << r.command.toStdString() << "\n"
                                                          << converted.lastBox.toStdString();
-    // A copy only of a source whose rate changes, which the encoder cannot read right.
-    EXPECT_EQ(r.command.contains(QLatin1String(".mavrell-source.mov")), s.variableRate) << r.command.toStdString();
+    // A copy only of a source whose rate changes, which the encoder cannot read right: the
+    // whole source's through a pipe.
+    EXPECT_EQ(r.command.contains(QLatin1String(".mavrell-source.nut")), s.variableRate) << r.command.toStdString();
 
     const testenv::PacketTimes in = testenv::packetTimes(src);
     const testenv::PacketTimes res = testenv::packetTimes(dst);

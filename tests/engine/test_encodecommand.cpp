@@ -220,7 +220,7 @@ TEST_F(EncodeCommand, ThreadsForEachTarget)
     testjob::source.srcVideoFormat = QStringLiteral("0x10000002");
     testjob::source.srcVariableRate = true;
     const QString copied = withFourThreads(QStringLiteral("DivX"), QStringLiteral("avi"));
-    EXPECT_TRUE(copied.contains(QLatin1String(".mavrell-source.mov"))) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QLatin1String(".mavrell-source.nut"))) << copied.toStdString();
     EXPECT_FALSE(copied.contains(decoder)) << copied.toStdString();
 }
 
@@ -384,9 +384,10 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
     }
 }
 
-// A source whose frame rate changes: a job that encodes its picture again first has tool 3
-// write it at the rate the encoder writes (the job's, or the kind's own), and the encoder
-// reads that copy as any MP4; a job that keeps the picture reads the source itself.
+// A source whose frame rate changes: a job that encodes its picture again has tool 3 write
+// it at the rate the encoder writes (the job's, or the kind's own) into a pipe the encoder
+// reads as tool 3 writes it; a job that keeps the picture reads the source itself. A cut,
+// and a job whose target's folder takes no pipe, read a file copy.
 TEST_F(EncodeCommand, ChangingRateReadFromItsConstantRateCopy)
 {
     testjob::source.srcDemuxer = QStringLiteral("lavfpref");
@@ -396,32 +397,48 @@ TEST_F(EncodeCommand, ChangingRateReadFromItsConstantRateCopy)
         int runs;  // 0: no copy
     } cases[] = {{"DivX", "avi", "25", 2}, {"WMV8", "wmv", "25", 2}, {"DVD", "vob", "30000/1001", 3}, {"AudIsMp3", "avi", "", 0}};
     const QString dst = QStringLiteral("/v/a b.x");
-    for (const Case &c : cases) {
-        const auto b = builtFor(c.format, c.ext, dst);
-        const QStringList runs = encodecommand::stages(b.command);
-        ASSERT_FALSE(b.command.isEmpty()) << c.format;
-        if (c.runs == 0) {
-            EXPECT_TRUE(b.sourceCopy.isEmpty()) << c.format;
-            EXPECT_EQ(runs.size(), 1) << b.command.toStdString();
-            continue;
+    const QString picture = " -c:v libx264 -preset ultrafast -crf 12 -g 100000 -force_key_frames source -pix_fmt yuv420p -c:a copy";
+    for (const bool toFile : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.format) + (toFile ? " to a file" : " through a pipe"));
+            auto in = inputs(dst);
+            in.copyToFile = toFile;
+            encodetest::setTarget(c.format, c.ext);
+            auto prep = encodecommand::prepare(testjob::source, testjob::job);
+            QString range;
+            const auto b = encodecommand::build(testjob::source, testjob::job, prep, range, in);
+            const QStringList runs = encodecommand::stages(b.command);
+            ASSERT_FALSE(b.command.isEmpty());
+            if (c.runs == 0) {
+                EXPECT_TRUE(b.sourceCopy.isEmpty());
+                EXPECT_EQ(runs.size(), 1) << b.command.toStdString();
+                continue;
+            }
+            EXPECT_EQ(b.sourceCopy, dst + (toFile ? ".mavrell-source.mov" : ".mavrell-source.nut"));
+            EXPECT_EQ(b.sourceCopyIsPipe, !toFile);
+            ASSERT_EQ(runs.size(), c.runs) << b.command.toStdString();
+            const QString copy = Quoted(b.sourceCopy);
+            const QString input = "/p/OrvexRes3 -y -noautorotate -i \"/v/in.src\"";
+            const QString rate = " -map 0:v:0 -map 0:a? -vf fps=" + QString::fromLatin1(c.rate);
+            EXPECT_EQ(runs[0], toFile ? input + rate + picture + " -f mov " + copy
+                                      : input + " -nostats -v error" + rate + picture + " -f nut " + copy + " &");
+            EXPECT_EQ(encodecommand::runsBeside(runs[0]), !toFile);
+            EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
+            EXPECT_TRUE(runs[1].contains(" -ofps " + QString::fromLatin1(c.rate) + " ")) << runs[1].toStdString();
+            EXPECT_TRUE(runs[1].contains(" " + copy + (toFile ? " -o " : " -demuxer lavf -o "))) << runs[1].toStdString();
         }
-        EXPECT_EQ(b.sourceCopy, dst + ".mavrell-source.mov");
-        ASSERT_EQ(runs.size(), c.runs) << b.command.toStdString();
-        const QString copy = Quoted(b.sourceCopy);
-        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -i \"/v/in.src\" -map 0:v:0 -map 0:a? -vf fps=" + QString::fromLatin1(c.rate)
-                               + " -c:v libx264 -preset ultrafast -crf 12 -g 100000 -force_key_frames source -pix_fmt yuv420p"
-                                 " -c:a copy -f mov " + copy);
-        EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
-        EXPECT_TRUE(runs[1].contains(" -ofps " + QString::fromLatin1(c.rate) + " ")) << runs[1].toStdString();
-        EXPECT_TRUE(runs[1].contains(" " + copy + " -o ")) << runs[1].toStdString();
     }
-    // A cut is copied only up to a second past its end; the encoder seeks in the copy.
+    // A cut is copied into a file only up to a second past its end; the encoder seeks in
+    // the copy.
     encodetest::setTarget("DivX", "avi");
     auto prep = encodecommand::prepare(testjob::source, testjob::job);
     QString range = QStringLiteral(" -ss 00:00:10.0 -endpos 00:00:05.5");
-    const QStringList runs = encodecommand::stages(encodecommand::build(testjob::source, testjob::job, prep, range, inputs(dst)).command);
+    const auto cut = encodecommand::build(testjob::source, testjob::job, prep, range, inputs(dst));
+    const QStringList runs = encodecommand::stages(cut.command);
     ASSERT_EQ(runs.size(), 2);
+    EXPECT_FALSE(cut.sourceCopyIsPipe);
     EXPECT_TRUE(runs[0].startsWith("/p/OrvexRes3 -y -noautorotate -i \"/v/in.src\" -t 17 -map 0:v:0 ")) << runs[0].toStdString();
+    EXPECT_TRUE(runs[0].endsWith(" -f mov " + Quoted(cut.sourceCopy))) << runs[0].toStdString();
     EXPECT_TRUE(runs[1].contains(" -ss 00:00:10.0 -endpos 00:00:05.5")) << runs[1].toStdString();
     testjob::source.srcVariableRate = false;
 }
@@ -451,9 +468,10 @@ TEST_F(EncodeCommand, SyncCorrectionPerSourceAndRetry)
         {"avi", false, "MPEG2", "mpg", " -mc 1", " -demuxer lavf"},
         {"avi", false, "WMV8", "wmv", " -mc 1", " -demuxer lavf"},
         {"lavfpref", false, "DivX", "avi", " -mc 1", ""},
-        {"lavfpref", true, "DivX", "avi", " -mc 0", ""},  // from its constant-rate copy
-        {"lavfpref", true, "MPEG2", "mpg", " -mc 0", ""},
-        {"lavfpref", true, "WMV8", "wmv", " -mc 0", ""},
+        // From its constant-rate copy, through a pipe: the general reader is named.
+        {"lavfpref", true, "DivX", "avi", " -mc 0", " -demuxer lavf"},
+        {"lavfpref", true, "MPEG2", "mpg", " -mc 0", " -demuxer lavf"},
+        {"lavfpref", true, "WMV8", "wmv", " -mc 0", " -demuxer lavf"},
         {"lavfpref", true, "AudIsMp3", "avi", " -mc 0", ""},  // the picture is copied
     };
     for (const Case &c : cases) {

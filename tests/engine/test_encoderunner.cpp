@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 using namespace mdlMavrell;
 using encoderunner::EncodeRunLimits;
@@ -174,6 +175,66 @@ TEST_F(EncodeRunner, TwoRunsShareOneBarAndTheSecondNeedsTheFirst)
     EXPECT_FALSE(r.completed());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_FALSE(QFile::exists(tmp.path() + "/second"));
+}
+
+// Tool 3 writing a pipe the encoder reads as it goes: the two run side by side as one run.
+// Whichever fails first is the run's failure with its own words; neither is left running
+// or waiting on the pipe, also when the other never opens it.
+TEST_F(EncodeRunner, AWriterBesideTheEncoderIsPartOfTheRun)
+{
+    const QByteArray pipe = QFile::encodeName(tmp.path()) + "/pipe";
+    const QByteArray writerPid = "echo $$ > '" + QFile::encodeName(tmp.path()) + "/writer'\n";
+    const QByteArray reads = "while read -r line; do printf 'Pos:   %s.0s   25f\\r' \"$line\"; done < '" + pipe + "'\n";
+    struct Case {
+        const char *what;
+        QByteArray writer, encoder;
+        bool completed;
+        int tool, exitCode;
+        QString message;
+        float percent;  // -1: whatever the encoder got to before it was ended
+    } cases[] = {
+        {"both do their work", "printf '2\\n4\\n8\\n' > '" + pipe + "'\n", reads + "exit 0\n", true, 2, 0, {}, 80},
+        {"the writer cannot read the source and never opens the pipe",
+         "echo 'in.mp4: Invalid data found when processing input' >&2\nexit 1\n", reads + "exit 0\n", false, 3, 1,
+         "in.mp4: Invalid data found when processing input", 0},
+        {"the writer fails halfway", "printf '2\\n4\\n' > '" + pipe + "'\necho 'Error while decoding' >&2\nexit 1\n",
+         reads + "exit 0\n", false, 3, 1, "Error while decoding", -1},
+        {"the encoder ends before the writer, which then meets a broken pipe",
+         "i=0; while [ $i -lt 100000 ]; do echo 8; i=$((i+1)); done > '" + pipe + "'\necho 'Broken pipe' >&2\nexit 1\n",
+         "read -r line < '" + pipe + "'\nprintf 'Pos:   8.0s   25f\\r'\nexit 0\n", true, 2, 0, {}, 80},
+        {"the same where the writer takes the broken pipe as an error of writing, as tool 3 does",
+         "trap '' PIPE\nwhile echo 8; do :; done 2>/dev/null > '" + pipe
+             + "'\necho 'av_interleaved_write_frame(): Broken pipe' >&2\nexit 1\n",
+         "read -r line < '" + pipe + "'\nprintf 'Pos:   8.0s   25f\\r'\nexit 0\n", true, 2, 0, {}, 80},
+        {"the encoder fails without opening the pipe", "printf '2\\n' > '" + pipe + "'\n",
+         "echo 'Cannot open output file' >&2\nexit 2\n", false, 2, 2, "Cannot open output file", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(tmp.path() + "/writer");
+        QFile::remove(QFile::decodeName(pipe));
+        ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+        window.progress.clear();
+        programDir.fakeTool(3, writerPid + c.writer);
+        programDir.fakeTool(2, c.encoder);
+        EncodeRunLimits limits = jobLimits();
+        limits.silenceMs = 10000;
+        const QString command = ToolPath(3) + " -i \"in.mp4\" \"" + QFile::decodeName(pipe) + "\" &\n" + ToolPath(2) + " \""
+                                + QFile::decodeName(pipe) + "\" -o \"out.avi\"";
+        const auto r = runEncodeWithProgress(command, 10, false, &window, limits);
+        EXPECT_FALSE(r.stalled);
+        EXPECT_EQ(r.completed(), c.completed);
+        EXPECT_TRUE(r.endedByItself);
+        EXPECT_EQ(r.tool, ToolPath(c.tool));
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.lastMessage, c.message);
+        if (c.percent >= 0)
+            EXPECT_EQ(window.progress.value(window.progress.size() - 1, 0), c.percent);
+        QFile writer(tmp.path() + "/writer");
+        ASSERT_TRUE(writer.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(testenv::processEnds(writer.readAll().trimmed().toLongLong(), 1000));
+        EXPECT_TRUE(prompts.messages.isEmpty());
+    }
 }
 
 // In developer mode the command and everything the tool printed reach the developer

@@ -64,7 +64,7 @@ bool waitFor(const std::function<bool()> &found)
 QStringList filesUnder(const QString &dir)
 {
     QStringList files;
-    for (const QFileInfo &f : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    for (const QFileInfo &f : QDir(dir).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
         files << (f.isDir() ? filesUnder(f.filePath()) + QStringList{f.fileName() + "/"} : QStringList{f.fileName()});
     return files;
 }
@@ -81,7 +81,8 @@ TEST(KilledCopy, TheNextStartClearsWhatItLeft)
         QStringList written;   // what it wrote there before it was killed
     } cases[] = {
         {"probe", "tmp", {}},
-        {"convert", "targets", {"out.avi.mavrell-part", "out.avi.mavrell-source.mov"}},
+        // The pipe that tool 3 feeds the encoder through (made before the tools start).
+        {"convert", "targets", {"out.avi.mavrell-part", "out.avi.mavrell-source.nut"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.step);
@@ -123,7 +124,8 @@ TEST(KilledCopy, TheNextStartClearsWhatItLeft)
             for (const QString &name : c.written)
                 if (!there.contains(name))
                     return false;
-            return QFileInfo(work.path() + "/" + c.written.last()).size() == 100000;
+            const QFileInfo last(work.path() + "/" + c.written.last());
+            return !last.isFile() || last.size() == 100000;
         };
         ASSERT_TRUE(waitFor(wrote)) << filesUnder(work.path()).join(' ').toStdString();
         ::kill(pid_t(copy.processId()), SIGKILL);
