@@ -243,8 +243,10 @@ constexpr double shownSeekMargin = 10;
 // That rest is trimmed in the filters, before the rate's: trimmed after them (an output
 // seek), every picture came one frame late.
 // `length`: the seconds of the copy from `from` on (Plan::copyLength), 0: to the source's end.
+// toPipe: the copy is a pipe the encoder reads beside it, which prints only errors (the
+// encoder's lines give the progress).
 QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, double length,
-                       const QString &rate, double from)
+                       const QString &rate, double from, bool toPipe)
 {
     const double inputSeek = from > shownSeekMargin ? std::floor(from - shownSeekMargin) : 0;
     const QString dropped = numbertext::number(std::round((from - inputSeek) * 1000) / 1000);
@@ -255,7 +257,7 @@ QString shownCopyStage(const QString &tool3, const QString &src, const QString &
     }
     if (!rate.isEmpty())
         picture << QStringLiteral("fps=") + rate;
-    return tool3 + QStringLiteral(" -y -noautorotate")
+    return tool3 + QStringLiteral(" -y -noautorotate") + (toPipe ? QStringLiteral(" -nostats -v error") : QString())
            + (inputSeek > 0 ? QStringLiteral(" -ss ") + numbertext::number(inputSeek) : QString()) + QStringLiteral(" -i ")
            + Quoted(src)
            + (length > 0 ? QStringLiteral(" -t ") + numbertext::number(length) : QString())
@@ -709,10 +711,10 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
         d.shownBecause = ShownBecause::FailedCheck;
     if (d.shownBecause != ShownBecause::None)
         d.sourceCopy = SourceCopy::Shown;
-    else if (reencodesVideo && s.srcVariableRate) {
+    else if (reencodesVideo && s.srcVariableRate)
         d.sourceCopy = SourceCopy::ConstantRate;
-        d.copyStreamed = !d.seeks && !in.copyToFile;
-    }
+    // A whole source's copy reaches the encoder through a pipe (Plan::copyStreamed).
+    d.copyStreamed = d.sourceCopy != SourceCopy::None && !d.seeks && !in.copyToFile;
     // The copy of what players show keeps each stream's times; the sync correction drops a
     // picture in it.
     d.mc = d.options && (d.sourceCopy == SourceCopy::Shown || correctionHarms(kind, *d.options, s, d.seeks))
@@ -930,7 +932,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         break;
     case SourceCopy::Shown:
         b.sourceCopy = shownCopyPath(in.dst);
-        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d.copyLength, d.shownRate, d.shownFrom);
+        b.sourceCopyIsPipe = d.copyStreamed;
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d.copyLength, d.shownRate, d.shownFrom, d.copyStreamed)
+                + (d.copyStreamed ? besideMark : QString());
         break;
     case SourceCopy::ConstantRate:
         if (d.copyStreamed) {

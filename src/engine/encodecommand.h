@@ -47,7 +47,7 @@ struct Inputs {
     // The threads tool 2's decoder and encoder are given; 0: the machine's cores
     // (engine/toolthreads.h).
     int threads = 0;
-    // The target's folder takes no named pipe (a FAT drive): a constant-rate copy is a file.
+    // The target's folder takes no named pipe (a FAT drive): a copy of the source is a file.
     bool copyToFile = false;
 };
 
@@ -151,9 +151,10 @@ struct Plan {
     double copyLength = 0;
     // The picture is of odd width or height: the constant-rate copy keeps that size.
     bool copyEvenSize = false;
-    // The constant-rate copy of a whole source runs through a pipe beside the encoder
-    // (changingrate::constantRateStream); a cut's, and one beside a target in a folder
-    // that takes no pipe (Inputs::copyToFile), is a file.
+    // The copy of a whole source runs through a pipe beside the encoder (the encoder's own
+    // reader reads the copy of what players show from a pipe as from the file, to the
+    // byte); a cut's, and one beside a target in a folder that takes no pipe
+    // (Inputs::copyToFile), is a file.
     bool copyStreamed = false;
     // The job's audio piece as written: without the delay it asks for (written where shiftPlace
     // puts it), once as the job has it (a row's {audio}) and once at rates the encoder takes

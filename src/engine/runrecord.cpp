@@ -329,9 +329,8 @@ QStringList clearLeftovers(const QString &folder)
             const QByteArray name = QFile::encodeName(file);
             if (::lstat(name.constData(), &f) != 0)
                 continue;
-            // A file, or the named pipe a killed run fed its encoder through.
-            const bool pipe = S_ISFIFO(f.st_mode) && file.endsWith(changingrate::sourcePipePath(QString()));
-            if (!(S_ISREG(f.st_mode) || pipe) || livingFiles.contains({quint64(f.st_dev), quint64(f.st_ino)}))
+            // A file, or a named pipe a killed run fed its encoder through.
+            if (!(S_ISREG(f.st_mode) || S_ISFIFO(f.st_mode)) || livingFiles.contains({quint64(f.st_dev), quint64(f.st_ino)}))
                 continue;
             // A living run holds it (another user's copy, whose notes lie elsewhere, now
             // writing to the same target): its lock says so. Ours is held while the file goes.

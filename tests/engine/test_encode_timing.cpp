@@ -149,7 +149,8 @@ TEST(TimedSources, ACaptureWithSkippedFramesConvertsWholeWithEveryFlash)
         ASSERT_EQ(r.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << r.message.toStdString();
         const QStringList runs = encodecommand::stages(r.stage.command);
         ASSERT_GE(runs.size(), 2);
-        EXPECT_TRUE(runs.first().endsWith(QStringLiteral(".mavrell-shown.mkv\""))) << command;
+        // The whole source's copy, through a pipe beside the encoder.
+        EXPECT_TRUE(runs.first().endsWith(QStringLiteral(".mavrell-shown.mkv\" &"))) << command;
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(r.dst).fileName()});
 
         const testenv::PacketTimes res = testenv::packetTimes(r.dst);
@@ -159,7 +160,7 @@ TEST(TimedSources, ACaptureWithSkippedFramesConvertsWholeWithEveryFlash)
     }
 }
 
-// The copy is a file of the run: the run's note names it while the encoder reads it (a
+// The copy is a pipe of the run: the run's note names it while the encoder reads it (a
 // killed program's next start clears it), and an encoder that fails leaves nothing.
 TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
 {
@@ -171,7 +172,7 @@ TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
     const QString dst = out.path() + QStringLiteral("/a result.avi");
     const QString seen = out.path() + QStringLiteral("/seen");
     programDir.fakeTool(2, "{ cat '" + QFile::encodeName(mdlMavrell::SettingsFolder()) + "'Mavrell.*.run; for a; do\n"
-                           "  case $a in *.mkv) test -s \"$a\" && echo \"read=$a\";; esac; done; } > '" + QFile::encodeName(seen)
+                           "  case $a in *.mkv) test -p \"$a\" && echo \"read=$a\";; esac; done; } > '" + QFile::encodeName(seen)
                            + "'\nexit 1\n");
     encodetest::RecordingWindow window;
     ScriptedPrompts prompts;

@@ -374,8 +374,10 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
         EXPECT_EQ(b.sourceCopy, encodecommand::shownCopyPath(dst));
         ASSERT_EQ(runs.size(), c.runs) << b.command.toStdString();
         const QString copy = Quoted(b.sourceCopy);
-        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -i \"/v/in.src\" -map 0:v:0 -map 0:a:0? -vf fps="
-                               + QString::fromLatin1(c.rate) + " -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska " + copy);
+        // The whole source's copy, through a pipe beside the encoder.
+        EXPECT_TRUE(b.sourceCopyIsPipe);
+        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -nostats -v error -i \"/v/in.src\" -map 0:v:0 -map 0:a:0? -vf fps="
+                               + QString::fromLatin1(c.rate) + " -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska " + copy + " &");
         EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
         EXPECT_TRUE(runs[1].contains(" " + copy + " -o ")) << runs[1].toStdString();
         EXPECT_FALSE(b.command.contains("-demuxer lavf")) << b.command.toStdString();

@@ -228,8 +228,9 @@ TEST_F(EncodeRunner, AWriterBesideTheEncoderIsPartOfTheRun)
         EXPECT_EQ(r.tool, ToolPath(c.tool));
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.lastMessage, c.message);
-        if (c.percent >= 0)
+        if (c.percent >= 0) {
             EXPECT_EQ(window.progress.value(window.progress.size() - 1, 0), c.percent);
+        }
         QFile writer(tmp.path() + "/writer");
         ASSERT_TRUE(writer.open(QIODevice::ReadOnly));
         EXPECT_TRUE(testenv::processEnds(writer.readAll().trimmed().toLongLong(), 1000));
