@@ -70,7 +70,8 @@ bool makePipe(const QString &path)
 
 // Holds a named pipe open to read (without reading) for as long as it lives, with a buffer
 // of 1 MB: with the usual 64 kB, less than one picture of the constant-rate copy, the
-// writer and the encoder took turns at every picture and the job ran 30 % longer. The
+// writer and the encoder took turns at every picture (see docs/decisions.md, "A whole
+// source's constant-rate copy goes through a pipe"). The
 // held end lets the writer open the pipe before the encoder does; it ends no one's input.
 class PipeHold {
 public:

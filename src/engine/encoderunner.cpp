@@ -98,6 +98,14 @@ void mirror(const QString &text)
         devconsole::current().appendOutput(text);
 }
 
+// Keeps the end of what a tool printed, for its last message.
+void keepTail(QString &tail, const QString &text)
+{
+    tail += text;
+    if (tail.size() > 16384)
+        tail = tail.right(8192);
+}
+
 } // namespace
 
 bool isTool3Command(const QString &cmdLine)
@@ -142,9 +150,7 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
     const auto keepBesideOutput = [&beside, &besideTail] {
         const QString text = beside->readAvailable();
         mirror(text);
-        besideTail += text;
-        if (besideTail.size() > 16384)
-            besideTail = besideTail.right(8192);
+        keepTail(besideTail, text);
     };
     // It ended with a failure of its own: not one we ended, nor the broken pipe of a reader
     // that stopped reading (that reader tells its own outcome).
@@ -171,13 +177,7 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
             continue;
         }
         reader.beginStage(isTool3Command(stage), spanOf(i, stages.size(), encoderStage));
-        // The end of what the tool printed, for its last message.
         QString tail;
-        const auto keepTail = [&tail](const QString &text) {
-            tail += text;
-            if (tail.size() > 16384)
-                tail = tail.right(8192);
-        };
         toolprocesses::ToolProcess tool;
         if (!tool.start(stage)) {
             result.started = false;
@@ -209,10 +209,10 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
         };
         const cmdoutput::ReadEnd end = cmdoutput::readUntilEnd(
             tool, cmdoutput::ReadLimits{limits.roundMs, limits.silenceMs},
-            [&reader, &keepTail](const QString &text) {
+            [&reader, &tail](const QString &text) {
                 mirror(text);
                 reader.feed(text);
-                keepTail(text);
+                keepTail(tail, text);
             },
             stopHere);
         result.stalled = end == cmdoutput::ReadEnd::Stalled;
@@ -221,7 +221,7 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
             const QString rest = tool.drain();
             mirror(rest);
             reader.feed(rest);
-            keepTail(rest);
+            keepTail(tail, rest);
         }
         if (tool.isRunning()) {
             tool.stop(limits.graceMs);
@@ -240,7 +240,7 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
             keepBesideOutput();
             const QString rest = beside->drain();
             mirror(rest);
-            besideTail += rest;
+            keepTail(besideTail, rest);
             if (besideFailed || besideFault()) {
                 result.tool = toolprocesses::splitToolCommand(encodecommand::withoutBesideMark(stages.at(i - 1))).value(0);
                 result.endedByItself = true;
