@@ -68,31 +68,6 @@ bool makePipe(const QString &path)
     return ::mkfifo(name.constData(), 0600) == 0;
 }
 
-// Holds a named pipe open to read (without reading) for as long as it lives, with a buffer
-// of 1 MB: with the usual 64 kB, less than one picture of the constant-rate copy, the
-// writer and the encoder took turns at every picture (see docs/decisions.md, "A whole
-// source's constant-rate copy goes through a pipe"). The
-// held end lets the writer open the pipe before the encoder does; it ends no one's input.
-class PipeHold {
-public:
-    explicit PipeHold(const QString &path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-        if (fd_ >= 0)
-            ::fcntl(fd_, F_SETPIPE_SZ, 1024 * 1024);
-    }
-    ~PipeHold()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    PipeHold(const PipeHold &) = delete;
-    PipeHold &operator=(const PipeHold &) = delete;
-
-private:
-    int fd_;
-};
-
 // Whether a named pipe can be made in folder (a FAT drive's cannot).
 bool folderTakesPipes(const QString &folder)
 {
@@ -425,7 +400,6 @@ private:
     StageResult out;
     std::optional<runrecord::Record> record;
     std::optional<runrecord::Claim> claim;
-    std::optional<PipeHold> pipeHold;  // the pipe the encoder reads its source copy from
     QString inUse;
     bool retryDeclined = false;
     bool readAgain = false;  // the check failed on the streams' times of a source the encoder read itself
@@ -557,7 +531,6 @@ private:
                 out.problem = {txt::TargetFolderNotWritable, folder};
                 return false;
             }
-            pipeHold.emplace(built.sourceCopy);
         }
         // The repaired subtitle file the encoder reads: a subtitle file gone since OK is
         // named, a copy that cannot be written is told as the folder that cannot be written.
@@ -574,8 +547,8 @@ private:
 
     void runTools(const QString &command)
     {
+        runLimits.pipe = built.sourceCopyIsPipe ? built.sourceCopy : QString();
         out.run = encoderunner::runEncodeWithProgress(command, j.encodeSeconds, false, &window, runLimits);
-        pipeHold.reset();
         driveWasFull = !out.run.stopped && !out.run.stalled && driveFull(folder);
     }
 

@@ -12,10 +12,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace encoderunner {
 
@@ -57,7 +60,11 @@ public:
         tool3_ = tool3;
         span_ = span;
         pending_.clear();
+        positionSeen_ = false;
     }
+
+    // The stage's tool has told a position: it reads its input.
+    bool positionSeen() const { return positionSeen_; }
 
     void feed(const QString &text)
     {
@@ -68,6 +75,7 @@ public:
         pending_ = all.mid(r.consumed);
         if (!r.found)
             return;
+        positionSeen_ = true;
         float pct = encodeprogress::percentOf(r.seconds, total_, tool3_);
         if (span_.from != 0 || span_.to != 100) {
             // The stage's share of the bar, kept to the same precision.
@@ -88,6 +96,7 @@ private:
     float &lastDrawn_;
     float &current_;
     bool tool3_ = false;
+    bool positionSeen_ = false;
     StageSpan span_;
     QString pending_;
 };
@@ -96,6 +105,21 @@ void mirror(const QString &text)
 {
     if (mdlMavrell::showDosOutput && !text.isEmpty())
         devconsole::current().appendOutput(text);
+}
+
+// Raises the buffer of a named pipe two tools hold open to 1 MB: with the usual 64 kB,
+// less than one picture of a source's copy at 1080p, writer and reader took turns at every
+// picture (see docs/decisions.md, "A whole source's constant-rate copy goes through a
+// pipe"). Opened, not read, and closed again at once, only once both tools have it open:
+// opened earlier, the writer could write all and end before the reader opened the pipe,
+// which then waited for a writer for ever.
+void enlargePipe(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fcntl(fd, F_SETPIPE_SZ, 1024 * 1024);
+    ::close(fd);
 }
 
 // Keeps the end of what a tool printed, for its last message.
@@ -209,10 +233,13 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
         };
         const cmdoutput::ReadEnd end = cmdoutput::readUntilEnd(
             tool, cmdoutput::ReadLimits{limits.roundMs, limits.silenceMs},
-            [&reader, &tail](const QString &text) {
+            [&](const QString &text) {
                 mirror(text);
+                const bool reading = reader.positionSeen();
                 reader.feed(text);
                 keepTail(tail, text);
+                if (beside && !reading && reader.positionSeen() && !limits.pipe.isEmpty())
+                    enlargePipe(limits.pipe);
             },
             stopHere);
         result.stalled = end == cmdoutput::ReadEnd::Stalled;

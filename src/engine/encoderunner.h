@@ -44,6 +44,9 @@ struct EncodeRunLimits {
     std::function<QString(bool stalled)> endNote;
     // The job's action word, which the stop and stall messages begin with.
     QString actionWord;
+    // The named pipe the tool beside the encoder writes and the encoder reads ("" none):
+    // its buffer is raised to 1 MB once the encoder's progress shows it reading.
+    QString pipe;
 };
 
 struct EncodeRunResult {

@@ -187,6 +187,29 @@ TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen")});
 }
 
+// An encoder slow to open the pipe still reads the whole copy: a writer done before then
+// (a short source) waits for it instead of leaving it waiting for a writer for ever.
+TEST(TimedSources, AnEncoderSlowToOpenThePipeReadsTheWholeCopy)
+{
+    const QString src = testenv::fixture(QStringLiteral("skipped.avi"));
+    ASSERT_FALSE(src.isEmpty());
+    testenv::ProgramDir programDir;
+    encodetest::realJob(programDir, src, QStringLiteral("DivX"), QStringLiteral("avi"));
+    QTemporaryDir out;
+    const QString dst = out.path() + QStringLiteral("/result.avi");
+    const QString seen = out.path() + QStringLiteral("/seen");
+    programDir.fakeTool(2, "sleep 1\nfor a; do case $a in *.mkv) wc -c < \"$a\" > '" + QFile::encodeName(seen)
+                           + "';; esac; done\nexit 1\n");
+    encodetest::RecordingWindow window;
+    ScriptedPrompts prompts;
+    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    EXPECT_FALSE(r.run.stalled) << r.command.toStdString();
+    EXPECT_EQ(r.outcome, encodeflow::Outcome::Failed);
+    QFile f(seen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.command.toStdString();
+    EXPECT_GT(f.readAll().trimmed().toLongLong(), 10000);
+}
+
 namespace {
 
 // Each target from a changing-rate clip (30 pictures a second, then 15 after 4 s) shows
