@@ -233,6 +233,9 @@ constexpr double shownSeekMargin = 10;
 // decoder hands the first picture on at once, where an H.264 copy starts the result with
 // an empty frame), the sound as PCM; up to a second past a range's end. The picture stays
 // as stored: the encoder turns it as it would turn the source's (tool 3 would turn it too).
+// The JPEGs keep video levels (4:2:0, marked as such, which JPEG allows only unofficially):
+// the encoder's decoder takes a JPEG's samples as video levels, and from the full-range
+// JPEGs tool 3 makes by default the result came with darks darker and lights lighter.
 // With a rate, every picture is repeated for as long as the source shows it: the
 // encoder times the pictures of such a copy by its base rate and ran a changing or
 // standing picture short (5.4 s of 7.9 s) where each kept its own time.
@@ -264,7 +267,7 @@ QString shownCopyStage(const QString &tool3, const QString &src, const QString &
            + QStringLiteral(" -map 0:v:0 -map 0:a:0?")
            + (picture.isEmpty() ? QString() : QStringLiteral(" -vf ") + picture.join(QLatin1Char(',')))
            + (sound.isEmpty() ? QString() : QStringLiteral(" -af ") + sound.join(QLatin1Char(',')))
-           + QStringLiteral(" -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska ") + Quoted(copy);
+           + QStringLiteral(" -c:v mjpeg -q:v 2 -strict -1 -pix_fmt yuv420p -c:a pcm_s16le -f matroska ") + Quoted(copy);
 }
 
 // The rate the encoder writes a job's picture at: its options' -ofps, the job's own rate

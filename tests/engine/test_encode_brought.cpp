@@ -107,16 +107,27 @@ TEST_P(BroughtSource, RunsAsLongAsTheSourceInStepWithItsPictures)
             EXPECT_NEAR(after[i], before[i], c.bound) << "flash " << i << ": source " << lagText(before).toStdString()
                                                    << ", result " << lagText(after).toStdString() << "\n" << command;
     }
-    // The pictures against the source's as ffmpeg shows them, decoded from its start into
-    // a file every picture of which is a key frame: ffmpeg's seek in a transport stream,
-    // an Ogg file or an AVI of empty chunks lands off the picture shown (its own copy
-    // scored 7-18 against the source).
-    const QString shown = out.path() + QStringLiteral("/shown.mkv");
-    ASSERT_TRUE(testenv::ffmpeg({"-i", src, "-map", "0:v:0", "-vf", "fps=25", "-c:v", "mjpeg", "-q:v", "2", shown}));
+    // The pictures against the source's as ffmpeg shows them, each decoded from its start
+    // into a file every picture of which is a key frame: ffmpeg's seek in a transport or
+    // program stream, an Ogg file or an AVI of empty chunks lands off the picture shown
+    // (the source's own copy scored 7-18 against it; a VCD result's landed 0.4 s late).
+    const auto keyFramed = [&](const QString &file, const QString &name) {
+        const QString copy = out.path() + QLatin1Char('/') + name;
+        return testenv::ffmpeg({"-i", file, "-map", "0:v:0", "-vf", "fps=25", "-c:v", "mjpeg", "-q:v", "2", copy})
+                   ? copy
+                   : QString();
+    };
+    const QString shown = keyFramed(src, QStringLiteral("shown.mkv")), made = keyFramed(dst, QStringLiteral("made.mkv"));
+    ASSERT_FALSE(shown.isEmpty() || made.isEmpty());
     const double length = in.video.last - in.video.first;
-    const QList<double> scores = testenv::pictureScores(dst, shown, {0.5, length / 2 + 0.3, length - 1.5});
+    const QList<double> scores = testenv::pictureScores(made, shown, {0.5, length / 2 + 0.3, length - 1.5});
     for (double score : scores)
         EXPECT_GE(score, c.score) << command;
+    // Its levels the source's: darks as dark and lights as light, not stretched.
+    const testenv::Levels source = testenv::pictureLevels(src), result = testenv::pictureLevels(dst);
+    ASSERT_GT(source.high, 0);
+    EXPECT_NEAR(result.low, source.low, 5) << command;
+    EXPECT_NEAR(result.high, source.high, 5) << command;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, BroughtSource, ::testing::ValuesIn(cases), [](const auto &info) {

@@ -377,7 +377,7 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
         // The whole source's copy, through a pipe beside the encoder.
         EXPECT_TRUE(b.sourceCopyIsPipe);
         EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -nostats -v error -i \"/v/in.src\" -map 0:v:0 -map 0:a:0? -vf fps="
-                               + QString::fromLatin1(c.rate) + " -c:v mjpeg -q:v 2 -c:a pcm_s16le -f matroska " + copy + " &");
+                               + QString::fromLatin1(c.rate) + " -c:v mjpeg -q:v 2 -strict -1 -pix_fmt yuv420p -c:a pcm_s16le -f matroska " + copy + " &");
         EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
         EXPECT_TRUE(runs[1].contains(" " + copy + " -o ")) << runs[1].toStdString();
         EXPECT_FALSE(b.command.contains("-demuxer lavf")) << b.command.toStdString();

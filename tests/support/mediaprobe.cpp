@@ -222,6 +222,33 @@ QList<double> pictureScores(const QString &result, const QString &source, const 
     return scores;
 }
 
+Levels pictureLevels(const QString &path)
+{
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
+                                       "fps=25,scale=160:90:out_range=tv,format=yuv444p,signalstats,metadata=print:file=-",
+                                       "-f", "null", "-"});
+    p.waitForFinished(120000);
+    static const QRegularExpression value(QStringLiteral("lavfi\\.signalstats\\.(YLOW|YHIGH)=([0-9.]+)"));
+    Levels sum;
+    int frames = 0;
+    for (auto it = value.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1) == QLatin1String("YLOW")) {
+            sum.low += m.captured(2).toDouble();
+            ++frames;
+        } else {
+            sum.high += m.captured(2).toDouble();
+        }
+    }
+    if (frames > 0) {
+        sum.low /= frames;
+        sum.high /= frames;
+    }
+    return sum;
+}
+
 double worstPictureScore(const QString &result, const QString &source, const QList<double> &at, double sourceFrom)
 {
     const QList<double> scores = pictureScores(result, source, at, sourceFrom);

@@ -68,6 +68,16 @@ QString redCorners(const QString &path, double seconds = 1);
 // 0 for an instant where either file gives no frame.
 QList<double> pictureScores(const QString &result, const QString &source, const QList<double> &at,
                             double sourceFrom = 0);
+
+// The levels of a file's picture as ffmpeg shows it, in video range: the darkest and the
+// lightest tenth's bounds of luma (signalstats' YLOW and YHIGH), averaged over its time (25
+// samples a second: a picture that stands counts for as long as it stands).
+// A picture whose levels were stretched to full range (its darks darker, its lights
+// lighter) lies 10-15 apart from its source's; one made again 1-2.
+struct Levels {
+    double low = 0, high = 0;
+};
+Levels pictureLevels(const QString &path);
 // The lowest of those scores (0 when any instant gives no frame).
 double worstPictureScore(const QString &result, const QString &source, const QList<double> &at,
                          double sourceFrom = 0);
