@@ -5,6 +5,7 @@
 #include <QList>
 #include <QtEndian>
 #include <algorithm>
+#include <charconv>
 
 namespace aviindex {
 
@@ -158,8 +159,11 @@ PictureChunks read(const QString &path)
                             const QByteArray data = f.read(part.size);
                             if (part.id == "strh") {
                                 picture = data.left(4) == "vids";
-                                if (picture && data.size() >= 28 && u32(data, 24) > 0)
-                                    p.frameSeconds = double(u32(data, 20)) / u32(data, 24);
+                                if (picture && data.size() >= 28 && u32(data, 24) > 0) {
+                                    p.scale = u32(data, 20);
+                                    p.rate = u32(data, 24);
+                                    p.frameSeconds = double(p.scale) / p.rate;
+                                }
                             }
                             else if (part.id == "strf" && data.size() >= 20) {
                                 // BITMAPINFOHEADER's compression: 0 or a name for raw pixels.
@@ -195,6 +199,8 @@ PictureChunks read(const QString &path)
     PictureChunks counted;
     counted.raw = p.raw;
     counted.frameSeconds = p.frameSeconds;
+    counted.scale = p.scale;
+    counted.rate = p.rate;
     if (!indx.isEmpty() && readOpenDml(f, indx, fileSize, counted)) {
         counted.indexed = true;
         return counted;
@@ -202,6 +208,8 @@ PictureChunks read(const QString &path)
     counted = PictureChunks();
     counted.raw = p.raw;
     counted.frameSeconds = p.frameSeconds;
+    counted.scale = p.scale;
+    counted.rate = p.rate;
     const QByteArray digits = QByteArray::number(stream / 10) + QByteArray::number(stream % 10);
     if (hasIdx1 && readIdx1(f, idx1, digits, counted))
         counted.indexed = counted.chunks > 0;
@@ -216,6 +224,31 @@ double keyFrameAtOrBefore(const QString &path, double seconds)
     // A chunk's time is its number times a chunk's length; half a millisecond is rounding.
     const auto after = std::upper_bound(p.keyFrames.cbegin(), p.keyFrames.cend(), seconds / p.frameSeconds + 0.0005 / p.frameSeconds);
     return after == p.keyFrames.cbegin() ? -1 : double(*(after - 1)) * p.frameSeconds;
+}
+
+float playerSeekLanding(const PictureChunks &index, float seek)
+{
+    if (!index.indexed || index.scale == 0 || index.rate == 0)
+        return -1;
+    // The reader's own arithmetic, in single precision: the frames to skip, then the chunk's
+    // time as it counts it (chunk number x scale / rate).
+    const float fps = float(index.rate) / float(index.scale);
+    const float skip = seek * fps;
+    qint64 chunk = 0;
+    if (skip >= 1) {
+        const auto key = std::lower_bound(index.keyFrames.cbegin(), index.keyFrames.cend(), qint64(skip));
+        if (key == index.keyFrames.cend())
+            return -1;
+        chunk = *key;
+    }
+    const float seconds = float(chunk) * float(index.scale) / float(index.rate);
+    // Told in tenths, as the probe reads them off the tool's status line (printed in the
+    // C library's way: an exact half goes to the even tenth).
+    char text[32];
+    const auto printed = std::to_chars(text, text + sizeof text, double(seconds), std::chars_format::fixed, 1);
+    float told = -1;
+    std::from_chars(text, printed.ptr, told);
+    return told;
 }
 
 } // namespace aviindex

@@ -16,6 +16,7 @@ struct PictureChunks {
     qint64 empty = 0;      // of them, those of size 0
     QList<qint64> keyFrames;  // the numbers of the chunks flagged as key frames, in order
     double frameSeconds = 0;  // one chunk's time by the stream's header (scale / rate); 0 unknown
+    quint32 scale = 0, rate = 0;  // the stream header's own figures
 };
 
 // Reads path's headers and index: the OpenDML index of the first picture stream when the
@@ -27,5 +28,13 @@ PictureChunks read(const QString &path);
 // The time (in seconds from the picture's first chunk) of the last key frame at or before
 // `seconds` by path's index; -1 when the index is missing or lists none so early.
 double keyFrameAtOrBefore(const QString &path, double seconds);
+
+// Where tool 1's own AVI reader lands for "-ss seek" in a file of that index, as its probe
+// tells it (keyframeprobe::getKeyFrameTime: the first picture's time, in tenths): the
+// reader skips the chunks of the first seek x rate / scale pictures (in single precision,
+// cut to a whole number) and takes the next chunk flagged as a key frame; a seek of less
+// than one picture stays at the first. -1 when the index cannot tell (none read, no rate,
+// or no key frame after that point).
+float playerSeekLanding(const PictureChunks &index, float seek);
 
 } // namespace aviindex

@@ -5,6 +5,7 @@
 #include "core/numbertext.h"
 #include "core/timetext.h"
 #include "core/toolpaths.h"
+#include "engine/aviindex.h"
 #include "engine/encodecommand.h"
 #include "engine/identifyprobe.h"
 #include "engine/resultcheck.h"
@@ -165,6 +166,27 @@ bool useTransportKeyFrames(const jobrecords::SourceInfo &s, const QString &src, 
             if (std::fabs(k.pts - key) < 0.005)
                 return float((k.soundAfter >= 0 && k.soundAfter < k.pts ? k.soundAfter : k.pts) - start);
         return key - start;
+    };
+    return true;
+}
+
+bool useAviIndex(const jobrecords::SourceInfo &s, const QString &src, AlignmentHooks &hooks)
+{
+    if (s.srcDemuxer != QLatin1String("avi") || !s.hasPicture() || !hooks.probe)
+        return false;
+    auto index = std::make_shared<const aviindex::PictureChunks>(aviindex::read(src));
+    if (!index->indexed)
+        return false;
+    enum class Trust { Unknown, Index, Probe };
+    auto trust = std::make_shared<Trust>(Trust::Unknown);
+    hooks.probe = [=, probe = hooks.probe](float t) {
+        const float landing = aviindex::playerSeekLanding(*index, t);
+        if (*trust == Trust::Index && landing >= 0)
+            return landing;
+        const float told = probe(t);
+        if (*trust == Trust::Unknown && landing >= 0 && told > 0)
+            *trust = told == landing ? Trust::Index : Trust::Probe;
+        return told;
     };
     return true;
 }

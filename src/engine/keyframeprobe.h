@@ -81,6 +81,14 @@ bool useTransportKeyFrames(const jobrecords::SourceInfo &source, const QString &
 // clock's start, which tool 3's prober reads once. Returns true for such a source; false
 // (hooks untouched) for any other or without a prober.
 bool useProgramStreamClock(const jobrecords::SourceInfo &source, const QString &src, AlignmentHooks &hooks);
+// An AVI that the player reads with its own reader: where that reader lands for a seek is
+// told by the file's index (aviindex::playerSeekLanding), without a tool start. Wraps
+// hooks.probe so that its first call runs the probe and compares; when the two agree, the
+// index answers every later call (the search for the key frame before a mark runs up to
+// 15 probes), else the probe keeps answering (pictures stored out of order, B-frames, are
+// told a frame or two after their key frame). Returns true for such a source; false (hooks
+// untouched) for any other, or when its index cannot be read.
+bool useAviIndex(const jobrecords::SourceInfo &source, const QString &src, AlignmentHooks &hooks);
 // The clock's start in the prober's description of a file (format=start_time, one value
 // a line); 0 when it names none.
 float clockStart(const QString &proberOutput);

@@ -1,11 +1,14 @@
 // Where a marked cut really starts: the one-frame probe's command and reply, the
 // alignment's decisions on a modelled source, and the probe against the real player.
+#include "engine/aviindex.h"
 #include "engine/encodejob.h"
 #include "engine/keyframeprobe.h"
 #include "engine/testjob.h"
 #include "support/scriptedprompts.h"
 #include "support/testenv.h"
 #include "core/timetext.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -374,6 +377,74 @@ TEST(KeyFrameProbeRealTool, FindsTheNextKeyFrame)
     QFile::remove(programDir.pluginPath(1));
     EXPECT_EQ(keyframeprobe::getKeyFrameTime(src, 5.5f), 0);  // tool missing: the user was told
     EXPECT_EQ(prompts.messages.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Where the player's own AVI reader lands for a seek, told from the file's index, against
+// the player's probe at the same seek times: key frames a second apart, 2.08 s apart, every
+// picture a key frame (with empty chunks for skipped frames; past its last key frame the
+// index cannot tell), and 29.97 pictures a second. A file with B-frames (20 a second, whose
+// times fall on exact halves of a tenth) is told a frame or two after its key frames: after
+// one probe that disagrees with the index, the probe answers every seek.
+TEST(KeyFrameProbeRealTool, TheAviIndexTellsWhereThePlayerLands)
+{
+    testenv::ProgramDir programDir;
+    programDir.activate();
+    QTemporaryDir dir;
+    const QString bframes = dir.path() + QStringLiteral("/bframes.avi"), ntsc = dir.path() + QStringLiteral("/ntsc.avi");
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=20:duration=9", "-c:v", "mpeg4", "-g",
+                                 "13", "-bf", "2", "-sc_threshold", "1000000000", bframes}));
+    ASSERT_TRUE(testenv::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30000/1001:duration=9", "-c:v", "mjpeg",
+                                 ntsc}));
+    const struct {
+        QString file;
+        bool inOrder;  // pictures stored in the order they show
+    } cases[] = {{testenv::fixture("long.avi"), true},    {testenv::fixture("sparsekeys.avi"), true},
+                 {testenv::fixture("capture.avi"), true}, {testenv::fixture("skipped.avi"), true},
+                 {ntsc, true},                            {bframes, false}};
+    const float seeks[] = {2.1f, 0, 0.02f, 0.05f, 0.5f, 1, 1.04f, 2.08f, 2.25f, 3.3f, 4.16f, 5.5f, 6.95f, 7.6f, 8.3f};
+    for (const auto &c : cases) {
+        ASSERT_FALSE(c.file.isEmpty());
+        SCOPED_TRACE(c.file.toStdString());
+        const aviindex::PictureChunks index = aviindex::read(c.file);
+        ASSERT_TRUE(index.indexed);
+        QList<float> told;
+        for (float t : seeks) {
+            told << keyframeprobe::getKeyFrameTime(c.file, t);
+            const float landing = aviindex::playerSeekLanding(index, t);
+            if (c.inOrder && landing >= 0) {
+                EXPECT_EQ(landing, told.last()) << "at " << t;
+            }
+        }
+        // Through the probe's hook: the same answers, from one tool start where the index
+        // holds.
+        jobrecords::SourceInfo source;
+        source.srcDemuxer = QStringLiteral("avi");
+        source.srcWidth = source.srcHeight = 160;
+        keyframeprobe::AlignmentHooks hooks;
+        int probes = 0;
+        hooks.probe = [&](float t) {
+            ++probes;
+            return keyframeprobe::getKeyFrameTime(c.file, t);
+        };
+        ASSERT_TRUE(keyframeprobe::useAviIndex(source, c.file, hooks));
+        for (qsizetype i = 0; i < told.size(); ++i)
+            EXPECT_EQ(hooks.probe(seeks[i]), told[i]) << "at " << seeks[i];
+        if (c.inOrder)
+            EXPECT_LE(probes, 3);
+        else
+            EXPECT_EQ(probes, told.size());
+    }
+    // Other sources keep their probe.
+    jobrecords::SourceInfo mp4;
+    mp4.srcDemuxer = QStringLiteral("mov");
+    mp4.srcWidth = mp4.srcHeight = 160;
+    keyframeprobe::AlignmentHooks hooks;
+    hooks.probe = [](float) { return 1.0f; };
+    EXPECT_FALSE(keyframeprobe::useAviIndex(mp4, testenv::fixture("h264.mp4"), hooks));
 }
 
 } // namespace
