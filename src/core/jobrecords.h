@@ -31,6 +31,9 @@ struct SourceInfo {
     // Its streams pair codecs the encoder's readers get wrong (H.264 with MP2 or LATM sound
     // in a transport stream: the sound came out stretched or empty).
     bool srcMisreadCodecs = false;
+    // Its picture's levels use the full range (a camera's MJPEG, a phone's video flagged so),
+    // which the encoder takes for video levels (darks darker, lights lighter).
+    bool srcFullRange = false;
     int gifFrames = 0;         // frames of a GIF source (1 = still), else 0
     QString srcDemuxer;        // lower case; "audio" marks an audio-only source
     QString srcVideoFormat;    // "0x10000001", ...

@@ -123,10 +123,12 @@ namespace {
 // repeated for as long as the source shows it; nearly lossless and quick to write and
 // read: no B-frames, one key frame for each of the source's. x264 takes a picture of odd
 // width or height only with the colour of every pixel kept (4:4:4); the encoder's reader
-// decodes that too. The sound is copied as it is.
-QString constantRatePicture(const QString &rate, bool oddSize)
+// decodes that too. The sound is copied as it is. A picture at full-range levels is
+// brought to video levels (a "yuvj" one already is by the pixel format).
+QString constantRatePicture(const QString &rate, bool oddSize, bool videoLevels)
 {
     return QStringLiteral(" -map 0:v:0 -map 0:a? -vf fps=") + rate
+           + (videoLevels ? QLatin1Char(',') + toVideoLevels : QString())
            + QStringLiteral(" -c:v libx264 -preset ultrafast -crf 12 -g 100000 -force_key_frames source -pix_fmt ")
            + (oddSize ? QStringLiteral("yuv444p") : QStringLiteral("yuv420p")) + QStringLiteral(" -c:a copy");
 }
@@ -139,21 +141,22 @@ QString constantRateInput(const QString &tool3, const QString &src)
 } // namespace
 
 QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate, double upTo,
-                          bool oddSize)
+                          bool oddSize, bool videoLevels)
 {
     // A cut is copied a second past its end, for the encoder's last frames.
     return constantRateInput(tool3, src)
            + (upTo > 0 ? QStringLiteral(" -t ") + numbertext::number(std::ceil(upTo) + 1) : QString())
-           + constantRatePicture(rate, oddSize) + QStringLiteral(" -f mov ") + mdlMavrell::Quoted(copy);
+           + constantRatePicture(rate, oddSize, videoLevels) + QStringLiteral(" -f mov ") + mdlMavrell::Quoted(copy);
 }
 
 QString sourcePipePath(const QString &dst) { return runrecord::runFilePath(dst, QStringLiteral(".mavrell-source.nut")); }
 
-QString constantRateStream(const QString &tool3, const QString &src, const QString &pipe, const QString &rate, bool oddSize)
+QString constantRateStream(const QString &tool3, const QString &src, const QString &pipe, const QString &rate, bool oddSize,
+                           bool videoLevels)
 {
     // In a container written as it goes. Only errors are printed: the encoder's lines
     // give the progress.
-    return constantRateInput(tool3, src) + QStringLiteral(" -nostats -v error") + constantRatePicture(rate, oddSize)
+    return constantRateInput(tool3, src) + QStringLiteral(" -nostats -v error") + constantRatePicture(rate, oddSize, videoLevels)
            + QStringLiteral(" -f nut ") + mdlMavrell::Quoted(pipe);
 }
 

@@ -73,9 +73,10 @@ QString sourceCopyPath(const QString &dst);
 // the key-frame probe found it), the picture as stored (the encoder turns it) and the
 // sound unchanged, into sourceCopyPath. upTo: the seconds of the source
 // the job reads (a cut's end), 0 for all of it. oddSize: the picture's width or height is
-// odd; the copy keeps that size.
+// odd; the copy keeps that size. toVideoLevels: the source's picture is at full-range
+// levels (SourceInfo::srcFullRange), which the copy brings to video levels.
 QString constantRateStage(const QString &tool3, const QString &src, const QString &copy, const QString &rate,
-                          double upTo = 0, bool oddSize = false);
+                          double upTo = 0, bool oddSize = false, bool toVideoLevels = false);
 
 // A whole source is not copied into a file: tool 3 hands the same copy to the encoder
 // through a named pipe (sourcePipePath) while the encoder reads it. The file copy of a
@@ -86,6 +87,10 @@ QString constantRateStage(const QString &tool3, const QString &src, const QStrin
 QString sourcePipePath(const QString &dst);
 // Tool 3's run that writes the pipe; it runs beside the encoder's (encodecommand::besideMark).
 QString constantRateStream(const QString &tool3, const QString &src, const QString &pipe, const QString &rate,
-                           bool oddSize = false);
+                           bool oddSize = false, bool toVideoLevels = false);
+
+// Tool 3's filter that brings a picture at full-range levels to video levels, whatever its
+// pixel format: the encoder takes every picture's levels for video levels.
+inline const QString toVideoLevels = QStringLiteral("scale=out_range=tv");
 
 } // namespace changingrate

@@ -247,9 +247,11 @@ constexpr double shownSeekMargin = 10;
 // seek), every picture came one frame late.
 // `length`: the seconds of the copy from `from` on (Plan::copyLength), 0: to the source's end.
 // toPipe: the copy is a pipe the encoder reads beside it, which prints only errors (the
-// encoder's lines give the progress).
+// encoder's lines give the progress). toVideoLevels: the source's picture is at full-range
+// levels, brought to video levels (a "yuvj" picture would be by the pixel format alone, one
+// flagged "pc" in another format not).
 QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, double length,
-                       const QString &rate, double from, bool toPipe)
+                       const QString &rate, double from, bool toPipe, bool toVideoLevels)
 {
     const double inputSeek = from > shownSeekMargin ? std::floor(from - shownSeekMargin) : 0;
     const QString dropped = numbertext::number(std::round((from - inputSeek) * 1000) / 1000);
@@ -260,6 +262,8 @@ QString shownCopyStage(const QString &tool3, const QString &src, const QString &
     }
     if (!rate.isEmpty())
         picture << QStringLiteral("fps=") + rate;
+    if (toVideoLevels)
+        picture << changingrate::toVideoLevels;
     return tool3 + QStringLiteral(" -y -noautorotate") + (toPipe ? QStringLiteral(" -nostats -v error") : QString())
            + (inputSeek > 0 ? QStringLiteral(" -ss ") + numbertext::number(inputSeek) : QString()) + QStringLiteral(" -i ")
            + Quoted(src)
@@ -718,6 +722,7 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
         d.sourceCopy = SourceCopy::ConstantRate;
     // A whole source's copy reaches the encoder through a pipe (Plan::copyStreamed).
     d.copyStreamed = d.sourceCopy != SourceCopy::None && !d.seeks && !in.copyToFile;
+    d.copyToVideoLevels = d.sourceCopy != SourceCopy::None && s.srcFullRange;
     // The copy of what players show keeps each stream's times; the sync correction drops a
     // picture in it.
     d.mc = d.options && (d.sourceCopy == SourceCopy::Shown || correctionHarms(kind, *d.options, s, d.seeks))
@@ -936,20 +941,22 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     case SourceCopy::Shown:
         b.sourceCopy = shownCopyPath(in.dst);
         b.sourceCopyIsPipe = d.copyStreamed;
-        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d.copyLength, d.shownRate, d.shownFrom, d.copyStreamed)
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d.copyLength, d.shownRate, d.shownFrom, d.copyStreamed,
+                               d.copyToVideoLevels)
                 + (d.copyStreamed ? besideMark : QString());
         break;
     case SourceCopy::ConstantRate:
         if (d.copyStreamed) {
             b.sourceCopy = changingrate::sourcePipePath(in.dst);
             b.sourceCopyIsPipe = true;
-            first = changingrate::constantRateStream(in.tool3, in.src, b.sourceCopy, d.pictureRate, d.copyEvenSize)
+            first = changingrate::constantRateStream(in.tool3, in.src, b.sourceCopy, d.pictureRate, d.copyEvenSize,
+                                                     d.copyToVideoLevels)
                     + besideMark;
             break;
         }
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
         first = changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy, d.pictureRate, d.copyLength,
-                                                d.copyEvenSize);
+                                                d.copyEvenSize, d.copyToVideoLevels);
         break;
     }
     if (!first.isEmpty()) {
@@ -1028,6 +1035,8 @@ ShownBecause shownReason(const jobrecords::SourceInfo &s, const jobrecords::JobS
         return ShownBecause::UnevenPicture;
     if (s.srcMisreadCodecs)
         return ShownBecause::MisreadCodecs;
+    if (s.srcFullRange)
+        return ShownBecause::FullRange;
     // A range from such a source: measured with flashes against beeps, see docs/decisions.md,
     // "A range whose start the encoder's seek gets wrong".
     const bool h264Transport = s.srcDemuxer == QLatin1String("lavf") && s.srcReorderDepth > 0

@@ -102,6 +102,7 @@ enum class ShownBecause {
     // A range whose start the encoder's seek gets wrong: an H.264 TS with B-frames (the key
     // frame held too short, the sound late) and an MPEG program stream (its first picture twice)
     SeekMisread,
+    FullRange,  // a picture at full-range levels, which the encoder takes for video levels
 };
 
 // What is decided for one job before its command is written: the kind's row, the sync
@@ -156,6 +157,8 @@ struct Plan {
     // byte); a cut's, and one beside a target in a folder that takes no pipe
     // (Inputs::copyToFile), is a file.
     bool copyStreamed = false;
+    // The source's picture is at full-range levels: the copy brings it to video levels.
+    bool copyToVideoLevels = false;
     // The job's audio piece as written: without the delay it asks for (written where shiftPlace
     // puts it), once as the job has it (a row's {audio}) and once at rates the encoder takes
     // (tool 2's -srate; a sound target's -ar).

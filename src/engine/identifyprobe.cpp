@@ -522,6 +522,7 @@ QString analyseSource(const QString &file, jobrecords::SourceInfo &into, const A
     into.srcUnevenPicture = options.encodesPicture && into.hasPicture() && into.srcDemuxer != QLatin1String("avi")
                             && described.container != QLatin1String("mov") && described.unevenPicture;
     into.srcMisreadCodecs = into.hasPicture() && sourcedescription::misreadCodecs(described);
+    into.srcFullRange = into.hasPicture() && described.fullRange;
     if (decodes)
         *decodes = md5.isEmpty() || sourcecheck::sourceDecodes(into, out, QFileInfo(md5).size() > 0);
 

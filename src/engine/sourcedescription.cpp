@@ -58,7 +58,7 @@ namespace {
 
 const QString describedEntries = QStringLiteral(
     "format=format_name,duration,start_time:stream=index,codec_type,codec_name,width,height,sample_aspect_ratio,"
-    "r_frame_rate,avg_frame_rate,has_b_frames:stream_side_data");
+    "r_frame_rate,avg_frame_rate,has_b_frames,pix_fmt,color_range:stream_side_data");
 
 // The value of key in one compact line ("stream|index=0|codec_type=video|..."): its first
 // field of that name, "" when the line has none.
@@ -178,6 +178,8 @@ Description fromProber(const QString &output)
             d.fps = float(shownBase);
         d.changingRate = movFamily && base > 0 && average > 0 && changingrate::ratesDiffer(shownRate(average), shownBase);
         d.reorderDepth = std::max(0, fieldOf(line, QStringLiteral("has_b_frames")).toInt());
+        d.fullRange = fieldOf(line, QStringLiteral("pix_fmt")).startsWith(QLatin1String("yuvj"))
+                      || fieldOf(line, QStringLiteral("color_range")) == QLatin1String("pc");
         const QString matrix = fieldOf(line, QStringLiteral("displaymatrix"));
         if (!matrix.isEmpty()) {
             // Shown to the hundredth of a degree, as tool 3 shows it.

@@ -24,6 +24,9 @@ struct Description {
     // The first picture stream's packets, where the run read them, come at changing
     // intervals (changingrate::unevenFromPacketTimes).
     bool unevenPicture = false;
+    // The first picture stream's levels use the full range, as JPEG's do (a camera's MJPEG,
+    // a phone's video flagged so): its pixel format is one of the "yuvj" ones or its range "pc".
+    bool fullRange = false;
 };
 
 // The prober's command: the format's name, length and start, and each stream's kind,

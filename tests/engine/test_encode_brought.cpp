@@ -51,6 +51,12 @@ const Case cases[] = {
     {"real.rm", "WMV8", "wmv", true},
     {"flash.flv", "DVD", "vob", true},
     {"flash.flv", "VCD", "dat", true},
+    // Pictures at full-range levels, which the encoder takes for video levels: brought to
+    // video levels in the copy (a changing rate's copy too).
+    {"camera.avi", "DVD", "vob", true},
+    {"camera.avi", "WMV8", "wmv", true},
+    {"fullrange.webm", "DivX", "avi", true},
+    {"fullrangephone.mp4", "MPEG2", "mpg", false},
     // Read directly.
     {"dvb1080i.ts", "XviD", "avi", false, 0.16},
     // An AVI of empty chunks: a copy of its streams held the last picture for its gap.

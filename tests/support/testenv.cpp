@@ -280,6 +280,17 @@ QStringList recipe(const QString &name)
                                       "-fps_mode", "vfr", "-c:v", "libtheora", "-q:v", "7", "-c:a", "libvorbis"};
     // An old phone's 3GP: H.263 at 15 fps, mono AAC at 22.05 kHz.
     r["oldphone.3gp"] = moving("176x144", "15", 8, 22050) + QStringList{"-c:v", "h263", "-c:a", "aac", "-ac", "1"};
+    // Pictures at full-range levels: an old digital camera's movie (MJPEG in 4:2:2, 8-bit
+    // mono PCM), a phone's clip flagged so (VP9 in the pixel format of video levels, its range
+    // "pc"), and a phone's H.264 whose rate drops from 30 to 15 after 4 s.
+    r["camera.avi"] = moving("320x240", "15", 8, 22050)
+                      + QStringList{"-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj422p", "-c:a", "pcm_u8", "-ac", "1"};
+    r["fullrange.webm"] = moving("640x360", "30", 8, 48000)
+                          + QStringList{"-vf", "scale=out_range=pc,format=yuv420p", "-c:v", "libvpx-vp9", "-color_range",
+                                        "pc", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"};
+    r["fullrangephone.mp4"] = moving("640x360", "30", 8, 48000)
+                              + QStringList{"-vf", "select='lt(t\\,4)+not(mod(n\\,2))'", "-fps_mode", "vfr", "-c:v",
+                                            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuvj420p", "-c:a", "aac"};
     // A DVD rip: an MPEG-2 program stream with AC-3, as a DVD holds it.
     r["dvdrip.vob"] = moving("720x576", "25", 8, 48000) + QStringList{"-target", "pal-dvd"};
     // RealMedia (RV20 + AC-3) and Flash video (FLV1 + MP3).
