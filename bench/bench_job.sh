@@ -4,7 +4,10 @@
 # report, the result check included) against the plain tool command a user would type
 # for the same job (tool 2 reading the source itself, with the job's range and rates;
 # printed under each job) and against the program's own command run bare: an encode, a
-# repair and a cut of 10 s at the end. Runs them in alternating pairs and prints, for each,
+# repair, a cut of 10 s at the end and a volume change of the whole. The last run's target
+# is removed before each job: replacing a 2 GB file costs its deletion (about a second on
+# this machine's file system), which neither tool command pays. Runs them in alternating
+# pairs and prints, for each,
 # the tools the program started and the median extra time of a pair (the fixed cost of
 # the job), besides the means, and the result check alone as the job runs it (with the
 # source). Every figure is warm: the sources are written here just before, and a 2 GB
