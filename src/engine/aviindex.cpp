@@ -159,10 +159,9 @@ PictureChunks read(const QString &path)
                             const QByteArray data = f.read(part.size);
                             if (part.id == "strh") {
                                 picture = data.left(4) == "vids";
-                                if (picture && data.size() >= 28 && u32(data, 24) > 0) {
+                                if (picture && data.size() >= 28) {
                                     p.scale = u32(data, 20);
                                     p.rate = u32(data, 24);
-                                    p.frameSeconds = double(p.scale) / p.rate;
                                 }
                             }
                             else if (part.id == "strf" && data.size() >= 20) {
@@ -196,20 +195,13 @@ PictureChunks read(const QString &path)
     if (stream < 0 || stream > 99)
         return {};
 
-    PictureChunks counted;
-    counted.raw = p.raw;
-    counted.frameSeconds = p.frameSeconds;
-    counted.scale = p.scale;
-    counted.rate = p.rate;
+    // p holds the header's facts and nothing counted yet.
+    PictureChunks counted = p;
     if (!indx.isEmpty() && readOpenDml(f, indx, fileSize, counted)) {
         counted.indexed = true;
         return counted;
     }
-    counted = PictureChunks();
-    counted.raw = p.raw;
-    counted.frameSeconds = p.frameSeconds;
-    counted.scale = p.scale;
-    counted.rate = p.rate;
+    counted = p;
     const QByteArray digits = QByteArray::number(stream / 10) + QByteArray::number(stream % 10);
     if (hasIdx1 && readIdx1(f, idx1, digits, counted))
         counted.indexed = counted.chunks > 0;
@@ -219,11 +211,12 @@ PictureChunks read(const QString &path)
 double keyFrameAtOrBefore(const QString &path, double seconds)
 {
     const PictureChunks p = read(path);
-    if (!p.indexed || p.frameSeconds <= 0)
+    const double frameSeconds = p.frameSeconds();
+    if (!p.indexed || frameSeconds <= 0)
         return -1;
     // A chunk's time is its number times a chunk's length; half a millisecond is rounding.
-    const auto after = std::upper_bound(p.keyFrames.cbegin(), p.keyFrames.cend(), seconds / p.frameSeconds + 0.0005 / p.frameSeconds);
-    return after == p.keyFrames.cbegin() ? -1 : double(*(after - 1)) * p.frameSeconds;
+    const auto after = std::upper_bound(p.keyFrames.cbegin(), p.keyFrames.cend(), seconds / frameSeconds + 0.0005 / frameSeconds);
+    return after == p.keyFrames.cbegin() ? -1 : double(*(after - 1)) * frameSeconds;
 }
 
 float playerSeekLanding(const PictureChunks &index, float seek)

@@ -15,8 +15,9 @@ struct PictureChunks {
     qint64 chunks = 0;     // the picture stream's chunks the index lists
     qint64 empty = 0;      // of them, those of size 0
     QList<qint64> keyFrames;  // the numbers of the chunks flagged as key frames, in order
-    double frameSeconds = 0;  // one chunk's time by the stream's header (scale / rate); 0 unknown
-    quint32 scale = 0, rate = 0;  // the stream header's own figures
+    quint32 scale = 0, rate = 0;  // the stream header's figures: a chunk lasts scale / rate seconds
+    // One chunk's time by the stream's header; 0 unknown.
+    double frameSeconds() const { return scale > 0 && rate > 0 ? double(scale) / rate : 0; }
 };
 
 // Reads path's headers and index: the OpenDML index of the first picture stream when the

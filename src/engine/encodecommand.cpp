@@ -644,7 +644,7 @@ void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepa
         // The encoder's length counts from the key frame its seek lands on, which may lie
         // after the seek time: the copy reaches the range's end counted from there.
         d.copyLength = d.seeks && end > 0 ? std::max(seekSeconds(range), d.jobStart) + end : 0;
-        d.copyEvenSize = s.srcWidth % 2 != 0 || s.srcHeight % 2 != 0;
+        d.copyOddSize = s.srcWidth % 2 != 0 || s.srcHeight % 2 != 0;
     }
 
     // Tool 3's second run, by where the sound's move goes; a row that has a rewrite of its
@@ -949,14 +949,14 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
         if (d.copyStreamed) {
             b.sourceCopy = changingrate::sourcePipePath(in.dst);
             b.sourceCopyIsPipe = true;
-            first = changingrate::constantRateStream(in.tool3, in.src, b.sourceCopy, d.pictureRate, d.copyEvenSize,
+            first = changingrate::constantRateStream(in.tool3, in.src, b.sourceCopy, d.pictureRate, d.copyOddSize,
                                                      d.copyToVideoLevels)
                     + besideMark;
             break;
         }
         b.sourceCopy = changingrate::sourceCopyPath(in.dst);
         first = changingrate::constantRateStage(in.tool3, in.src, b.sourceCopy, d.pictureRate, d.copyLength,
-                                                d.copyEvenSize, d.copyToVideoLevels);
+                                                d.copyOddSize, d.copyToVideoLevels);
         break;
     }
     if (!first.isEmpty()) {

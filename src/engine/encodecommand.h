@@ -151,7 +151,7 @@ struct Plan {
     // copy of what players show); 0: all of it.
     double copyLength = 0;
     // The picture is of odd width or height: the constant-rate copy keeps that size.
-    bool copyEvenSize = false;
+    bool copyOddSize = false;
     // The copy of a whole source runs through a pipe beside the encoder (the encoder's own
     // reader reads the copy of what players show from a pipe as from the file, to the
     // byte); a cut's, and one beside a target in a folder that takes no pipe

@@ -526,11 +526,9 @@ private:
         // Noted before the tools start, so that the next start clears what they leave
         // when the program is killed outright.
         record.emplace(QStringList{part, built.intermediate, built.sourceCopy, built.subtitleCopy}, SettingsFolder());
-        if (built.sourceCopyIsPipe) {
-            if (!makePipe(built.sourceCopy)) {
-                out.problem = {txt::TargetFolderNotWritable, folder};
-                return false;
-            }
+        if (built.sourceCopyIsPipe && !makePipe(built.sourceCopy)) {
+            out.problem = {txt::TargetFolderNotWritable, folder};
+            return false;
         }
         // The repaired subtitle file the encoder reads: a subtitle file gone since OK is
         // named, a copy that cannot be written is told as the folder that cannot be written.
