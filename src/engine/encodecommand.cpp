@@ -228,14 +228,29 @@ bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart
 // How far before a range's copy tool 3's input seek goes (see shownCopyStage).
 constexpr double shownSeekMargin = 10;
 
+// What tool 3's copy of what players show holds (see shownCopyStage).
+struct ShownCopy {
+    double length = 0;    // seconds of the copy from `from` on (Plan::copyLength); 0: to the source's end
+    QString rate;         // Plan::shownRate
+    double from = 0;      // Plan::shownFrom
+    QString size;         // Plan::copySize
+    bool toPipe = false;  // Plan::copyStreamed
+    bool toVideoLevels = false;
+};
+
 // Tool 3's copy of what players show of such a source, for the encoder to read: every
-// picture a key frame (a JPEG each: the encoder's seek lands on the very frame, and its
-// decoder hands the first picture on at once, where an H.264 copy starts the result with
-// an empty frame), the sound as PCM; up to a second past a range's end. The picture stays
-// as stored: the encoder turns it as it would turn the source's (tool 3 would turn it too).
+// picture a key frame (a JPEG each in a file: the encoder's seek lands on the very frame,
+// and its decoder hands the first picture on at once, where an H.264 copy starts the
+// result with an empty frame), the sound as PCM; up to a second past a range's end. The
+// picture keeps its turn: the encoder turns it as it would turn the source's (tool 3 would
+// turn it too). With a size, tool 3 sizes it in the encoder's place.
 // The JPEGs keep video levels (4:2:0, marked as such, which JPEG allows only unofficially):
 // the encoder's decoder takes a JPEG's samples as video levels, and from the full-range
 // JPEGs tool 3 makes by default the result came with darks darker and lights lighter.
+// Into a pipe, which is read once from its start, the pictures go raw (in NUT, which the
+// encoder's general reader reads as it comes): the encoder then has nothing to decode, and
+// raw pictures cost less to pass on than JPEGs cost to make and read. That pipe prints only
+// errors (the encoder's lines give the progress).
 // With a rate, every picture is repeated for as long as the source shows it: the
 // encoder times the pictures of such a copy by its base rate and ran a changing or
 // standing picture short (5.4 s of 7.9 s) where each kept its own time.
@@ -244,34 +259,51 @@ constexpr double shownSeekMargin = 10;
 // the key frame after the instant, so the margin holds a key frame before `from` unless
 // they lie more than 10 s apart), decodes the rest up to `from` and writes nothing of it.
 // That rest is trimmed in the filters, before the rate's: trimmed after them (an output
-// seek), every picture came one frame late.
-// `length`: the seconds of the copy from `from` on (Plan::copyLength), 0: to the source's end.
-// toPipe: the copy is a pipe the encoder reads beside it, which prints only errors (the
-// encoder's lines give the progress). toVideoLevels: the source's picture is at full-range
-// levels, brought to video levels (a "yuvj" picture would be by the pixel format alone, one
-// flagged "pc" in another format not).
-QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, double length,
-                       const QString &rate, double from, bool toPipe, bool toVideoLevels)
+// seek), every picture came one frame late. toVideoLevels: the source's picture is at
+// full-range levels, brought to video levels (a "yuvj" picture would be by the pixel format
+// alone, one flagged "pc" in another format not).
+QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const ShownCopy &c)
 {
-    const double inputSeek = from > shownSeekMargin ? std::floor(from - shownSeekMargin) : 0;
-    const QString dropped = numbertext::number(std::round((from - inputSeek) * 1000) / 1000);
+    const double inputSeek = c.from > shownSeekMargin ? std::floor(c.from - shownSeekMargin) : 0;
+    const QString dropped = numbertext::number(std::round((c.from - inputSeek) * 1000) / 1000);
     QStringList picture, sound;
-    if (from > 0) {
+    if (c.from > 0) {
         picture << QStringLiteral("trim=start=") + dropped << QStringLiteral("setpts=PTS-") + dropped + QStringLiteral("/TB");
         sound << QStringLiteral("atrim=start=") + dropped << QStringLiteral("asetpts=PTS-") + dropped + QStringLiteral("/TB");
     }
-    if (!rate.isEmpty())
-        picture << QStringLiteral("fps=") + rate;
-    if (toVideoLevels)
+    if (!c.rate.isEmpty())
+        picture << QStringLiteral("fps=") + c.rate;
+    if (!c.size.isEmpty())
+        picture << QStringLiteral("scale=") + c.size;
+    if (c.toVideoLevels)
         picture << changingrate::toVideoLevels;
-    return tool3 + QStringLiteral(" -y -noautorotate") + (toPipe ? QStringLiteral(" -nostats -v error") : QString())
+    return tool3 + QStringLiteral(" -y -noautorotate") + (c.toPipe ? QStringLiteral(" -nostats -v error") : QString())
            + (inputSeek > 0 ? QStringLiteral(" -ss ") + numbertext::number(inputSeek) : QString()) + QStringLiteral(" -i ")
            + Quoted(src)
-           + (length > 0 ? QStringLiteral(" -t ") + numbertext::number(length) : QString())
+           + (c.length > 0 ? QStringLiteral(" -t ") + numbertext::number(c.length) : QString())
            + QStringLiteral(" -map 0:v:0 -map 0:a:0?")
            + (picture.isEmpty() ? QString() : QStringLiteral(" -vf ") + picture.join(QLatin1Char(',')))
            + (sound.isEmpty() ? QString() : QStringLiteral(" -af ") + sound.join(QLatin1Char(',')))
-           + QStringLiteral(" -c:v mjpeg -q:v 2 -strict -1 -pix_fmt yuv420p -c:a pcm_s16le -f matroska ") + Quoted(copy);
+           + (c.toPipe ? QStringLiteral(" -c:v rawvideo -pix_fmt yuv420p -c:a pcm_s16le -f nut ")
+                       : QStringLiteral(" -c:v mjpeg -q:v 2 -strict -1 -pix_fmt yuv420p -c:a pcm_s16le -f matroska "))
+           + Quoted(copy);
+}
+
+// The size the job's picture pieces give the picture ("W:H") where tool 3 may make the
+// copy of what players show at it in the encoder's place: the pieces only size the
+// picture (no turn of the source's, no change of colour, no subtitles, all of which come
+// before the sizing in the encoder's line) and make it smaller. "" otherwise; a larger
+// picture would only make the copy larger.
+QString copiedSize(const SourceInfo &s, const JobSettings &j)
+{
+    static const QRegularExpression plainScale(QStringLiteral("^ -vf-add scale=(\\d+):(\\d+)$"));
+    const auto m = plainScale.match(j.scaleFilter);
+    if (!m.hasMatch() || s.srcTurn != 0 || !j.colorFilter.isEmpty() || !j.subtitleOpts.trimmed().isEmpty())
+        return {};
+    const qint64 width = m.captured(1).toLongLong(), height = m.captured(2).toLongLong();
+    if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0 || width * height >= qint64(s.srcWidth) * s.srcHeight)
+        return {};
+    return m.captured(1) + QLatin1Char(':') + m.captured(2);
 }
 
 // The rate the encoder writes a job's picture at: its options' -ofps, the job's own rate
@@ -499,8 +531,10 @@ bool takesAudioPiece(const engine::TargetKind &kind, const engine::ToolOptions &
 // The encoder's reader options after the source (see plan()).
 QString readerOf(const Plan &plan, const SourceInfo &s)
 {
+    // A Matroska file of JPEG pictures and PCM sound: the encoder's own reader; a pipe of
+    // raw pictures in NUT: its general reader.
     if (plan.sourceCopy == SourceCopy::Shown)
-        return {};  // a Matroska file of JPEG pictures and PCM sound: the encoder's own reader
+        return plan.copyStreamed ? QStringLiteral(" -demuxer lavf") : QString();
     const bool reencodesVideo = !plan.kind->copiesPicture;
     // This encoder's own AVI reader hands an empty picture chunk (a skipped frame; tool 3
     // writes one into every AVI with MP3 sound) to the decoder as the stream's end: the
@@ -599,7 +633,6 @@ void planWriting(Plan &d, const SourceInfo &s, const JobSettings &j, const Prepa
             d.readRange.replace(m.capturedStart(1), m.capturedLength(1),
                                 numbertext::number(std::round((seekSeconds(range) - d.shownFrom) * 1000000) / 1000000));
     }
-    d.threads = in.threads > 0 ? in.threads : toolthreads::machineThreads();
     d.decoderThreads = toolthreads::decoderKeepsTimes(s.srcVideoFormat, d.sourceCopy == SourceCopy::None);
 
     // The delay asked for is written where the plan puts it (shiftPlace), not as the audio
@@ -713,9 +746,20 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
     // A picture whose packets come unevenly outside the MP4 family, or codecs the encoder
     // reads wrong, are read from that copy too; so is a source whose direct reading
     // failed the result check (Inputs::readShownAfterCheck).
+    d.threads = in.threads > 0 ? in.threads : toolthreads::machineThreads();
     d.shownBecause = shownReason(s, j);
     if (reencodesVideo && s.hasPicture() && in.readShownAfterCheck && d.shownBecause == ShownBecause::None)
         d.shownBecause = ShownBecause::FailedCheck;
+    // The encoder decodes and sizes the picture on one core (its decoders that thread by
+    // whole pictures lose pictures or time with threads: engine/toolthreads.h). Where the
+    // machine has more and the job makes the picture smaller, tool 3 decodes and sizes a
+    // whole job's picture beside it into the pipe of the copy of what players show, for
+    // the encoder only to encode. Not where the direct reading moves the sound (a late
+    // sound), nor a GIF's or a rate's that changes (their own copies and readers).
+    const QString copySize = reencodesVideo && s.hasPicture() ? copiedSize(s, j) : QString();
+    if (d.shownBecause == ShownBecause::None && !copySize.isEmpty() && d.threads > 1 && !d.seeks && !in.copyToFile
+        && s.srcFps > 0 && s.gifFrames == 0 && !s.srcVariableRate && !soundStartsLate(s))
+        d.shownBecause = ShownBecause::SpareCores;
     if (d.shownBecause != ShownBecause::None)
         d.sourceCopy = SourceCopy::Shown;
     else if (reencodesVideo && s.srcVariableRate)
@@ -723,6 +767,8 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
     // A whole source's copy reaches the encoder through a pipe (Plan::copyStreamed).
     d.copyStreamed = d.sourceCopy != SourceCopy::None && !d.seeks && !in.copyToFile;
     d.copyToVideoLevels = d.sourceCopy != SourceCopy::None && s.srcFullRange;
+    if (d.sourceCopy == SourceCopy::Shown)
+        d.copySize = copySize;
     // The copy of what players show keeps each stream's times; the sync correction drops a
     // picture in it.
     d.mc = d.options && (d.sourceCopy == SourceCopy::Shown || correctionHarms(kind, *d.options, s, d.seeks))
@@ -883,7 +929,9 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
             copy.replace(QLatin1String(","), QLatin1String("\\,"));
             subtitles.replace(0, subtitles.indexOf(QLatin1Char('"'), 7) + 1, QStringLiteral(" -sub ") + Quoted(copy));
         }
-        tail = rangeOpts + identify::turnPiece(s.srcTurn) + j.colorFilter + j.scaleFilter + j.rotateFilter + subtitles + sound
+        // A copy made at the written size is not sized again.
+        const QString scale = d.copySize.isEmpty() ? j.scaleFilter : QString();
+        tail = rangeOpts + identify::turnPiece(s.srcTurn) + j.colorFilter + scale + j.rotateFilter + subtitles + sound
                + j.encodeVolumeOpt + shape + styled + fixpts + harddup;
         break;
     }
@@ -939,10 +987,10 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     case SourceCopy::None:
         break;
     case SourceCopy::Shown:
-        b.sourceCopy = shownCopyPath(in.dst);
+        b.sourceCopy = d.copyStreamed ? changingrate::sourcePipePath(in.dst) : shownCopyPath(in.dst);
         b.sourceCopyIsPipe = d.copyStreamed;
-        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d.copyLength, d.shownRate, d.shownFrom, d.copyStreamed,
-                               d.copyToVideoLevels)
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy,
+                               {d.copyLength, d.shownRate, d.shownFrom, d.copySize, d.copyStreamed, d.copyToVideoLevels})
                 + (d.copyStreamed ? besideMark : QString());
         break;
     case SourceCopy::ConstantRate:

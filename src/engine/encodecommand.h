@@ -103,6 +103,9 @@ enum class ShownBecause {
     // frame held too short, the sound late) and an MPEG program stream (its first picture twice)
     SeekMisread,
     FullRange,  // a picture at full-range levels, which the encoder takes for video levels
+    // Cores to spare: tool 3 decodes and sizes a whole job's picture on the machine's cores
+    // beside the encoder, whose own decoder and scaler run on one (see plan())
+    SpareCores,
 };
 
 // What is decided for one job before its command is written: the kind's row, the sync
@@ -152,11 +155,15 @@ struct Plan {
     double copyLength = 0;
     // The picture is of odd width or height: the constant-rate copy keeps that size.
     bool copyOddSize = false;
-    // The copy of a whole source runs through a pipe beside the encoder (the encoder's own
-    // reader reads the copy of what players show from a pipe as from the file, to the
-    // byte); a cut's, and one beside a target in a folder that takes no pipe
-    // (Inputs::copyToFile), is a file.
+    // The copy of a whole source runs through a pipe beside the encoder (the copy of what
+    // players show then holds raw pictures, which the encoder's general reader takes
+    // without decoding them again); a cut's, and one beside a target in a folder that takes
+    // no pipe (Inputs::copyToFile), is a file.
     bool copyStreamed = false;
+    // "W:H": the copy of what players show is made at the size the encoder writes, which
+    // then leaves out its own sizing (the job's pieces do nothing else before it); "": at
+    // the source's size.
+    QString copySize;
     // The source's picture is at full-range levels: the copy brings it to video levels.
     bool copyToVideoLevels = false;
     // The job's audio piece as written: without the delay it asks for (written where shiftPlace

@@ -143,9 +143,11 @@ public:
 // One job through the run stage with the given time range and length (a cut after the
 // key-frame alignment): the command built from the job record, the real tools.
 // start: where the alignment found the range to start in the source (-1: at its seek).
+// threads: tool 2's threads and whether tool 3 may decode beside it (0: the machine's cores).
 inline encodeflow::StageResult convertRange(const QString &src, const QString &dst, RecordingWindow &window,
                                             const QString &range, float seconds,
-                                            const encoderunner::EncodeRunLimits &limits = {}, float start = -1)
+                                            const encoderunner::EncodeRunLimits &limits = {}, float start = -1,
+                                            int threads = 0)
 {
     using namespace mdlMavrell;
     testjob::job.encodeSeconds = seconds;
@@ -160,6 +162,7 @@ inline encodeflow::StageResult convertRange(const QString &src, const QString &d
     job.inputs.dst = dst;
     job.inputs.aviSoundNote = encodeflow::aviSoundNote(testjob::source, testjob::job);
     job.inputs.rangeStart = start;
+    job.inputs.threads = threads;
     return encodeflow::runEncodeStage(job, window, limits);
 }
 
@@ -182,10 +185,10 @@ inline keyframeprobe::Alignment alignOnKeyFrames(const QString &src, prompts::An
 
 // The same with the range the marks give before any alignment.
 inline encodeflow::StageResult convert(const QString &src, const QString &dst, RecordingWindow &window,
-                                       const encoderunner::EncodeRunLimits &limits = {})
+                                       const encoderunner::EncodeRunLimits &limits = {}, int threads = 0)
 {
     const encodeflow::StartRange r = encodeflow::initialRange(testjob::source, testjob::job);
-    return convertRange(src, dst, window, r.range, r.encodeSeconds, limits);
+    return convertRange(src, dst, window, r.range, r.encodeSeconds, limits, -1, threads);
 }
 
 // One job through the run stage as convert() runs it, the success box answered "do not
@@ -194,13 +197,13 @@ struct Unplayed {
     encodeflow::StageResult stage;
     QString lastBox;
 };
-inline Unplayed convertUnplayed(const QString &src, const QString &dst)
+inline Unplayed convertUnplayed(const QString &src, const QString &dst, int threads = 0)
 {
     RecordingWindow window;
     ScriptedPrompts prompts;
     prompts.answer(prompts::Answer::Cancel);
     Unplayed u;
-    u.stage = convert(src, dst, window);
+    u.stage = convert(src, dst, window, {}, threads);
     u.lastBox = prompts.lastText();
     return u;
 }

@@ -26,6 +26,9 @@ struct Case {
     // The least PSNR of its pictures against the source's (see testenv::pictureScores): an
     // old phone's 176x144 picture of 15 fps made again at 20 scores 19.6 where it is right.
     double score = 20;
+    // The cores the job may use (0: the machine's); with more than one, a picture made
+    // smaller is decoded and sized by tool 3 beside the encoder.
+    int threads = 0;
 };
 
 const Case cases[] = {
@@ -59,6 +62,11 @@ const Case cases[] = {
     {"fullrangephone.mp4", "MPEG2", "mpg", false},
     // Read directly.
     {"dvb1080i.ts", "XviD", "avi", false, 0.16},
+    // A phone's 720p H.264 with B-frames made smaller: decoded and sized by tool 3 beside
+    // the encoder where cores are to spare, read directly on one core.
+    {"hd.mp4", "DVD", "vob", false, 0.10, 20, 4},
+    {"hd.mp4", "VCD", "dat", false, 0.10, 20, 4},
+    {"hd.mp4", "DVD", "vob", false, 0.10, 20, 1},
     // An AVI of empty chunks: a copy of its streams held the last picture for its gap.
     {"sparse.avi", "MPEG1", "mpg", true},
     {"sparse.avi", "WMV8", "wmv", true},
@@ -92,9 +100,12 @@ TEST_P(BroughtSource, RunsAsLongAsTheSourceInStepWithItsPictures)
 
     QTemporaryDir out;
     const QString dst = out.path() + QStringLiteral("/result.") + QString::fromLatin1(c.ext);
-    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
+    const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst, c.threads);
     const std::string command = converted.stage.command.toStdString();
     ASSERT_EQ(converted.stage.outcome, encodeflow::Outcome::Succeeded) << command << "\n" << converted.lastBox.toStdString();
+    if (c.threads > 0) {
+        EXPECT_EQ(encodecommand::runsBeside(encodecommand::stages(converted.stage.command).first()), c.threads > 1) << command;
+    }
     // Nothing of the run stays beside the result.
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
@@ -137,7 +148,8 @@ TEST_P(BroughtSource, RunsAsLongAsTheSourceInStepWithItsPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, BroughtSource, ::testing::ValuesIn(cases), [](const auto &info) {
-    return encodetest::caseName(std::string(info.param.source) + "_to_" + info.param.format + "_" + info.param.ext);
+    const std::string cores = info.param.threads > 0 ? "_" + std::to_string(info.param.threads) + "_cores" : "";
+    return encodetest::caseName(std::string(info.param.source) + "_to_" + info.param.format + "_" + info.param.ext + cores);
 });
 
 } // namespace
@@ -157,16 +169,19 @@ TEST(UnknownShape, AResultFoundShortIsMadeAgainFromTheCopyOfWhatPlayersShow)
         SCOPED_TRACE(copyToo ? "the copy runs short too" : "the copy comes out whole");
         testenv::ProgramDir programDir;
         programDir.fakeTool(2, copyToo ? QByteArray("exec /usr/bin/mencoder \"$@\" -endpos 1\n")
-                                       : QByteArray("case \"$*\" in *.mavrell-shown.mkv*) exec /usr/bin/mencoder \"$@\";;\n"
+                                       : QByteArray("case \"$*\" in *.mavrell-source.nut*) exec /usr/bin/mencoder \"$@\";;\n"
                                                     "esac\nexec /usr/bin/mencoder \"$@\" -endpos 1\n"));
         encodetest::realJob(programDir, src, QStringLiteral("DivX"), QStringLiteral("avi"));
         testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2");
+        // At its own size: a smaller picture is made by tool 3 from the start where the
+        // machine has cores to spare.
+        testjob::job.scaleFilter = QStringLiteral(" -vf-add scale=320:240");
         EXPECT_FALSE(encodecommand::readsShownCopy(testjob::source, testjob::job));
         QTemporaryDir out;
         const QString dst = out.path() + QStringLiteral("/result.avi");
         const encodetest::Unplayed converted = encodetest::convertUnplayed(src, dst);
         const std::string command = converted.stage.command.toStdString();
-        EXPECT_TRUE(converted.stage.command.contains(QLatin1String(".mavrell-shown.mkv"))) << command;
+        EXPECT_TRUE(converted.stage.command.contains(QLatin1String(".mavrell-source.nut"))) << command;
         if (copyToo) {
             EXPECT_EQ(converted.stage.outcome, encodeflow::Outcome::Failed) << command;
             EXPECT_TRUE(converted.lastBox.contains(QStringLiteral("The result holds 1.0 s"))) << converted.lastBox.toStdString();

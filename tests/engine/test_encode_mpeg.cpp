@@ -76,8 +76,11 @@ TEST(MpegInterleave, PictureAndSoundLieTogetherInTheFile)
         const encodeflow::StageResult r = encodetest::convert(src, dst, window);
         ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << r.command.toStdString() << "\n"
                                                              << prompts.lastText().toStdString();
-        EXPECT_EQ(encodecommand::stages(r.command).size(), 2);
-        // One bar for both runs, ending full.
+        // The encoder's run and tool 3's (after a copy tool 3 writes beside the encoder where
+        // the machine has cores to spare).
+        const QStringList runs = encodecommand::stages(r.command);
+        EXPECT_EQ(runs.size() - (encodecommand::runsBeside(runs.first()) ? 1 : 0), 2);
+        // One bar for all runs, ending full.
         EXPECT_EQ(window.started, 1);
         EXPECT_EQ(window.progress.last(), 100);
 

@@ -150,7 +150,7 @@ TEST(TimedSources, ACaptureWithSkippedFramesConvertsWholeWithEveryFlash)
         const QStringList runs = encodecommand::stages(r.stage.command);
         ASSERT_GE(runs.size(), 2);
         // The whole source's copy, through a pipe beside the encoder.
-        EXPECT_TRUE(runs.first().endsWith(QStringLiteral(".mavrell-shown.mkv\" &"))) << command;
+        EXPECT_TRUE(runs.first().endsWith(QStringLiteral(".mavrell-source.nut\" &"))) << command;
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(r.dst).fileName()});
 
         const testenv::PacketTimes res = testenv::packetTimes(r.dst);
@@ -172,7 +172,7 @@ TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
     const QString dst = out.path() + QStringLiteral("/a result.avi");
     const QString seen = out.path() + QStringLiteral("/seen");
     programDir.fakeTool(2, "{ cat '" + QFile::encodeName(mdlMavrell::SettingsFolder()) + "'Mavrell.*.run; for a; do\n"
-                           "  case $a in *.mkv) test -p \"$a\" && echo \"read=$a\";; esac; done; } > '" + QFile::encodeName(seen)
+                           "  case $a in *.nut) test -p \"$a\" && echo \"read=$a\";; esac; done; } > '" + QFile::encodeName(seen)
                            + "'\nexit 1\n");
     encodetest::RecordingWindow window;
     ScriptedPrompts prompts;
@@ -181,7 +181,7 @@ TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
     QFile f(seen);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.command.toStdString();
     const QString text = QString::fromUtf8(f.readAll());
-    const QString copy = encodecommand::shownCopyPath(dst);
+    const QString copy = changingrate::sourcePipePath(dst);
     EXPECT_TRUE(text.contains(QStringLiteral("file=") + copy + QLatin1Char('\n'))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("read=") + copy + QLatin1Char('\n'))) << text.toStdString();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen")});
@@ -198,7 +198,7 @@ TEST(TimedSources, AnEncoderSlowToOpenThePipeReadsTheWholeCopy)
     QTemporaryDir out;
     const QString dst = out.path() + QStringLiteral("/result.avi");
     const QString seen = out.path() + QStringLiteral("/seen");
-    programDir.fakeTool(2, "sleep 1\nfor a; do case $a in *.mkv) wc -c < \"$a\" > '" + QFile::encodeName(seen)
+    programDir.fakeTool(2, "sleep 1\nfor a; do case $a in *.nut) wc -c < \"$a\" > '" + QFile::encodeName(seen)
                            + "';; esac; done\nexit 1\n");
     encodetest::RecordingWindow window;
     ScriptedPrompts prompts;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace mdlMavrell;
 
 namespace {
@@ -224,6 +226,87 @@ TEST_F(EncodeCommand, ThreadsForEachTarget)
     EXPECT_FALSE(copied.contains(decoder)) << copied.toStdString();
 }
 
+// A whole job that makes the picture smaller, on a machine with cores to spare: tool 3
+// decodes and sizes it into a pipe of raw pictures beside the encoder, which only encodes
+// it (no sizing of its own, no sync correction, its general reader). Everything that comes
+// before the sizing in the encoder's line, a range, one core, a larger picture or a folder
+// without pipes keeps the direct reading; a copy made for another reason is sized too.
+TEST_F(EncodeCommand, SpareCoresDecodeAndSizeASmallerPicture)
+{
+    const QString dst = QStringLiteral("/v/a b.vob");
+    const QString copy = Quoted(dst + ".mavrell-source.nut");
+    struct Case {
+        const char *what;
+        std::function<void(encodecommand::Inputs &, QString &)> change;
+        bool copied;
+    } cases[] = {
+        {"the whole job", [](auto &, auto &) {}, true},
+        {"one core", [](auto &in, auto &) { in.threads = 1; }, false},
+        {"a range", [](auto &, auto &range) { range = QStringLiteral(" -ss 00:00:02.0 -endpos 00:00:03.0"); }, false},
+        {"a range's end only", [](auto &, auto &range) { range = QStringLiteral(" -endpos 00:00:03.0"); }, true},
+        {"no pipes", [](auto &in, auto &) { in.copyToFile = true; }, false},
+        {"a larger picture", [](auto &, auto &) { testjob::job.scaleFilter = QStringLiteral(" -vf-add scale=1920:1080"); }, false},
+        {"a crop first", [](auto &, auto &) { testjob::job.scaleFilter = QStringLiteral(" -vf-add crop=640:480:0:0,scale=720:480"); }, false},
+        {"a colour change", [](auto &, auto &) { testjob::job.colorFilter = QStringLiteral(" -vf-add eq2=1.2"); }, false},
+        {"subtitles", [](auto &, auto &) { testjob::job.subtitleOpts = QStringLiteral(" -sub \"/v/a.srt\""); }, false},
+        {"a turned source", [](auto &, auto &) { testjob::source.srcTurn = 90; }, false},
+        {"a late sound", [](auto &, auto &) { testjob::source.srcSoundLate = 1.3f; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        encodetest::clearJob();
+        testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 48000 -af-add channels=2");
+        testjob::source = testenv::sampleSource(1280, 720, 40, "lavfpref", "mp4a");
+        testjob::source.srcVideoFormat = QStringLiteral("H264");
+        testjob::source.srcFps = 30;
+        encodetest::setTarget("DVD", "vob");
+        testjob::job.scaleFilter = QStringLiteral(" -vf-add scale=720:480");
+        encodecommand::Inputs in = inputs(dst);
+        in.threads = 4;
+        QString range;
+        c.change(in, range);
+        auto prep = encodecommand::prepare(testjob::source, testjob::job);
+        const auto b = encodecommand::build(testjob::source, testjob::job, prep, range, in);
+        const QStringList runs = encodecommand::stages(b.command);
+        ASSERT_GE(runs.size(), 2) << b.command.toStdString();
+        const QString encoder = runs[runs.size() - 2];
+        if (!c.copied) {
+            EXPECT_TRUE(b.sourceCopy.isEmpty()) << b.command.toStdString();
+            EXPECT_EQ(runs.size(), 2) << b.command.toStdString();
+            EXPECT_TRUE(encoder.contains(testjob::job.scaleFilter)) << encoder.toStdString();
+            continue;
+        }
+        ASSERT_EQ(runs.size(), 3) << b.command.toStdString();
+        EXPECT_TRUE(b.sourceCopyIsPipe);
+        EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -nostats -v error -i \"/v/in.src\""
+                               + QString(range.isEmpty() ? "" : " -t 4")
+                               + " -map 0:v:0 -map 0:a:0? -vf fps=30000/1001,scale=720:480 -c:v rawvideo -pix_fmt yuv420p"
+                                 " -c:a pcm_s16le -f nut " + copy + " &");
+        EXPECT_FALSE(encoder.contains("scale=")) << encoder.toStdString();
+        EXPECT_TRUE(encoder.contains(" -mc 0 ")) << encoder.toStdString();
+        EXPECT_TRUE(encoder.contains(" " + copy + " -demuxer lavf -o ")) << encoder.toStdString();
+    }
+    // A capture's copy (of what players show, for its skipped frames) is sized by tool 3 on
+    // one core too; kept to a range it is a file of JPEGs, sized as well.
+    encodetest::clearJob();
+    testjob::job.audioOpts = QStringLiteral(" -channels 2 -srate 44100 -af-add channels=2");
+    testjob::source = testenv::sampleSource(640, 480, 40, "avi", "mp3");
+    testjob::source.srcSkippedFrames = true;
+    testjob::source.srcFps = 25;
+    encodetest::setTarget("VCD", "dat");
+    testjob::job.scaleFilter = QStringLiteral(" -vf-add scale=352:240");
+    for (const QString &range : {QString(), QStringLiteral(" -ss 00:00:05.0 -endpos 00:00:03.0")}) {
+        QString r = range;
+        auto prep = encodecommand::prepare(testjob::source, testjob::job);
+        const auto b = encodecommand::build(testjob::source, testjob::job, prep, r, inputs(dst));
+        const QStringList runs = encodecommand::stages(b.command);
+        ASSERT_EQ(runs.size(), 3) << b.command.toStdString();
+        EXPECT_TRUE(runs[0].contains(",scale=352:240 ")) << runs[0].toStdString();
+        EXPECT_TRUE(runs[0].contains(range.isEmpty() ? " -c:v rawvideo " : " -c:v mjpeg ")) << runs[0].toStdString();
+        EXPECT_FALSE(runs[1].contains("scale=")) << runs[1].toStdString();
+    }
+}
+
 // MP2 rates that stereo MP2 or the encoder's MPEG muxer cannot take become the next that
 // works, at the job's sample rate; a sample rate MP2 does not take becomes the nearest it does.
 TEST_F(EncodeCommand, Mp2SoundTakesARateThatWorks)
@@ -371,16 +454,16 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
             EXPECT_FALSE(b.command.contains(".mavrell-shown.mkv")) << b.command.toStdString();
             continue;
         }
-        EXPECT_EQ(b.sourceCopy, encodecommand::shownCopyPath(dst));
+        EXPECT_EQ(b.sourceCopy, dst + ".mavrell-source.nut");
         ASSERT_EQ(runs.size(), c.runs) << b.command.toStdString();
         const QString copy = Quoted(b.sourceCopy);
-        // The whole source's copy, through a pipe beside the encoder.
+        // The whole source's copy, raw pictures through a pipe beside the encoder, which its
+        // general reader reads.
         EXPECT_TRUE(b.sourceCopyIsPipe);
         EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -nostats -v error -i \"/v/in.src\" -map 0:v:0 -map 0:a:0? -vf fps="
-                               + QString::fromLatin1(c.rate) + " -c:v mjpeg -q:v 2 -strict -1 -pix_fmt yuv420p -c:a pcm_s16le -f matroska " + copy + " &");
+                               + QString::fromLatin1(c.rate) + " -c:v rawvideo -pix_fmt yuv420p -c:a pcm_s16le -f nut " + copy + " &");
         EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
-        EXPECT_TRUE(runs[1].contains(" " + copy + " -o ")) << runs[1].toStdString();
-        EXPECT_FALSE(b.command.contains("-demuxer lavf")) << b.command.toStdString();
+        EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer lavf -o ")) << runs[1].toStdString();
         // The copy's stamps keep the gaps: the sync correction ran the picture ahead before them.
         EXPECT_EQ(b.mc, " -mc 0") << c.format;
     }

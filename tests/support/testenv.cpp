@@ -291,6 +291,9 @@ QStringList recipe(const QString &name)
     r["fullrangephone.mp4"] = moving("640x360", "30", 8, 48000)
                               + QStringList{"-vf", "select='lt(t\\,4)+not(mod(n\\,2))'", "-fps_mode", "vfr", "-c:v",
                                             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuvj420p", "-c:a", "aac"};
+    // A phone's 720p clip: H.264 with B-frames, AAC.
+    r["hd.mp4"] = moving("1280x720", "30", 8, 48000)
+                  + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
     // A DVD rip: an MPEG-2 program stream with AC-3, as a DVD holds it.
     r["dvdrip.vob"] = moving("720x576", "25", 8, 48000) + QStringList{"-target", "pal-dvd"};
     // RealMedia (RV20 + AC-3) and Flash video (FLV1 + MP3).
