@@ -277,13 +277,18 @@ QString shownCopyStage(const QString &tool3, const QString &src, const QString &
         picture << QStringLiteral("scale=") + c.size;
     if (c.toVideoLevels)
         picture << changingrate::toVideoLevels;
+    // The sound by its times as well: a gap of more than 10 ms is filled with silence and an
+    // overlap cut away. Written end to end, the sound of a recording joined from pieces
+    // (whose sound overlaps the next piece by part of a frame at each join) fell behind its
+    // picture by that much a join.
+    sound << QStringLiteral("aresample=async=1:min_hard_comp=0.01");
     return tool3 + QStringLiteral(" -y -noautorotate") + (c.toPipe ? QStringLiteral(" -nostats -v error") : QString())
            + (inputSeek > 0 ? QStringLiteral(" -ss ") + numbertext::number(inputSeek) : QString()) + QStringLiteral(" -i ")
            + Quoted(src)
            + (c.length > 0 ? QStringLiteral(" -t ") + numbertext::number(c.length) : QString())
            + QStringLiteral(" -map 0:v:0 -map 0:a:0?")
            + (picture.isEmpty() ? QString() : QStringLiteral(" -vf ") + picture.join(QLatin1Char(',')))
-           + (sound.isEmpty() ? QString() : QStringLiteral(" -af ") + sound.join(QLatin1Char(',')))
+           + QStringLiteral(" -af ") + sound.join(QLatin1Char(','))
            + (c.toPipe ? QStringLiteral(" -c:v rawvideo -pix_fmt yuv420p -c:a pcm_s16le -f nut ")
                        : QStringLiteral(" -c:v mjpeg -q:v 2 -strict -1 -pix_fmt yuv420p -c:a pcm_s16le -f matroska "))
            + Quoted(copy);

@@ -280,7 +280,8 @@ TEST_F(EncodeCommand, SpareCoresDecodeAndSizeASmallerPicture)
         EXPECT_TRUE(b.sourceCopyIsPipe);
         EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -nostats -v error -i \"/v/in.src\""
                                + QString(range.isEmpty() ? "" : " -t 4")
-                               + " -map 0:v:0 -map 0:a:0? -vf fps=30000/1001,scale=720:480 -c:v rawvideo -pix_fmt yuv420p"
+                               + " -map 0:v:0 -map 0:a:0? -vf fps=30000/1001,scale=720:480"
+                                 " -af aresample=async=1:min_hard_comp=0.01 -c:v rawvideo -pix_fmt yuv420p"
                                  " -c:a pcm_s16le -f nut " + copy + " &");
         EXPECT_FALSE(encoder.contains("scale=")) << encoder.toStdString();
         EXPECT_TRUE(encoder.contains(" -mc 0 ")) << encoder.toStdString();
@@ -461,7 +462,8 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
         // general reader reads.
         EXPECT_TRUE(b.sourceCopyIsPipe);
         EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -nostats -v error -i \"/v/in.src\" -map 0:v:0 -map 0:a:0? -vf fps="
-                               + QString::fromLatin1(c.rate) + " -c:v rawvideo -pix_fmt yuv420p -c:a pcm_s16le -f nut " + copy + " &");
+                               + QString::fromLatin1(c.rate) + " -af aresample=async=1:min_hard_comp=0.01"
+                               " -c:v rawvideo -pix_fmt yuv420p -c:a pcm_s16le -f nut " + copy + " &");
         EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
         EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer lavf -o ")) << runs[1].toStdString();
         // The copy's stamps keep the gaps: the sync correction ran the picture ahead before them.

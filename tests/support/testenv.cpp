@@ -60,6 +60,15 @@ QStringList recipe(const QString &name)
             return {};
         return {"-ss", "1", "-i", phone, "-c", "copy"};
     }
+    // A camcorder's recording joined from twelve pieces of 2 s without re-encoding: each
+    // piece's AC-3 runs 16 ms past its picture, so the sound overlaps the next piece by
+    // that much at each join.
+    if (name == QLatin1String("joined.m2ts")) {
+        const QString piece = fixture(QStringLiteral("joinedpiece.m2ts"));
+        if (piece.isEmpty())
+            return {};
+        return {"-stream_loop", "11", "-i", piece, "-c", "copy", "-f", "mpegts", "-mpegts_m2ts_mode", "1"};
+    }
     const QStringList video3 = {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3"};
     const QStringList audio3 = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3"};
     QMap<QString, QStringList> r;
@@ -291,6 +300,9 @@ QStringList recipe(const QString &name)
     r["fullrangephone.mp4"] = moving("640x360", "30", 8, 48000)
                               + QStringList{"-vf", "select='lt(t\\,4)+not(mod(n\\,2))'", "-fps_mode", "vfr", "-c:v",
                                             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuvj420p", "-c:a", "aac"};
+    r["joinedpiece.m2ts"] = moving("640x360", "25", 2, 48000)
+                            + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "ac3",
+                                          "-f", "mpegts", "-mpegts_m2ts_mode", "1"};
     // A phone's 720p clip: H.264 with B-frames, AAC.
     r["hd.mp4"] = moving("1280x720", "30", 8, 48000)
                   + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"};
