@@ -68,7 +68,7 @@ const Case cases[] = {
     {"hd.mp4", "VCD", "dat", false, 0.10, 20, 4},
     {"hd.mp4", "DVD", "vob", false, 0.10, 20, 1},
     // A recording joined from pieces whose sound overlaps the next by 16 ms: the copy
-    // keeps the sound by its times (written end to end, the last beep came 0.18 s late).
+    // keeps the sound by its times (written end to end, the last beep came 0.20 s late).
     {"joined.m2ts", "VCD", "dat", false, 0.10, 20, 4},
     // An AVI of empty chunks: a copy of its streams held the last picture for its gap.
     {"sparse.avi", "MPEG1", "mpg", true},
