@@ -191,6 +191,12 @@ bool useAviIndex(const jobrecords::SourceInfo &s, const QString &src, AlignmentH
     return true;
 }
 
+void useWhatTheSourceTells(const jobrecords::SourceInfo &s, const QString &src, AlignmentHooks &hooks)
+{
+    if (!useTransportKeyFrames(s, src, hooks) && !useProgramStreamClock(s, src, hooks))
+        useAviIndex(s, src, hooks);
+}
+
 float clockStart(const QString &proberOutput)
 {
     for (const QString &line : proberOutput.split(QLatin1Char('\n'))) {

@@ -89,6 +89,9 @@ bool useProgramStreamClock(const jobrecords::SourceInfo &source, const QString &
 // told a frame or two after their key frame). Returns true for such a source; false (hooks
 // untouched) for any other, or when its index cannot be read.
 bool useAviIndex(const jobrecords::SourceInfo &source, const QString &src, AlignmentHooks &hooks);
+// What the source itself tells of its key frames or clock, for its cut's alignment: the
+// first of useTransportKeyFrames, useProgramStreamClock and useAviIndex that takes it.
+void useWhatTheSourceTells(const jobrecords::SourceInfo &source, const QString &src, AlignmentHooks &hooks);
 // The clock's start in the prober's description of a file (format=start_time, one value
 // a line); 0 when it names none.
 float clockStart(const QString &proberOutput);

@@ -160,8 +160,7 @@ void FrmMain::cmdEncode_Click(int index)
             return 0;
         return keyframeprobe::getKeyFrameTime(src, t, demuxer);
     };
-    if (!keyframeprobe::useTransportKeyFrames(source, src, hooks) && !keyframeprobe::useProgramStreamClock(source, src, hooks))
-        keyframeprobe::useAviIndex(source, src, hooks);
+    keyframeprobe::useWhatTheSourceTells(source, src, hooks);
     hooks.showNote = [this](bool show) { showKeyframeCheckNote(show); };
     hooks.ask = [this](const QString &text, prompts::Buttons buttons) {
         return prompts::MsgBox(text, buttons, prompts::Icon::None, QStringLiteral("Mavrell"), this);

@@ -174,8 +174,7 @@ inline keyframeprobe::Alignment alignOnKeyFrames(const QString &src, prompts::An
     const encodeflow::StartRange start = encodeflow::initialRange(testjob::source, testjob::job);
     keyframeprobe::AlignmentHooks hooks;
     hooks.probe = [&](float t) { return keyframeprobe::getKeyFrameTime(src, t, testjob::source.srcDemuxer); };
-    if (!keyframeprobe::useTransportKeyFrames(testjob::source, src, hooks))
-        keyframeprobe::useProgramStreamClock(testjob::source, src, hooks);
+    keyframeprobe::useWhatTheSourceTells(testjob::source, src, hooks);
     hooks.ask = [&](const QString &text, prompts::Buttons) {
         asked << text;
         return answer;
