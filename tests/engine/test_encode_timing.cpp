@@ -160,52 +160,56 @@ TEST(TimedSources, ACaptureWithSkippedFramesConvertsWholeWithEveryFlash)
     }
 }
 
+// A capture (read through the copy's pipe) into DivX at dst, by a tool 2 that runs the
+// script scriptFor(seen) and fails: the script may write the file `seen` beside dst.
+struct ScriptedCapture {
+    QTemporaryDir out;
+    QString seen = out.path() + QStringLiteral("/seen");
+    encodeflow::StageResult convert(const QString &dst, const std::function<QByteArray(const QByteArray &seen)> &scriptFor)
+    {
+        const QString src = testenv::fixture(QStringLiteral("skipped.avi"));
+        if (src.isEmpty())
+            return {};
+        testenv::ProgramDir programDir;
+        encodetest::realJob(programDir, src, QStringLiteral("DivX"), QStringLiteral("avi"));
+        programDir.fakeTool(2, scriptFor(QFile::encodeName(seen)));
+        encodetest::RecordingWindow window;
+        ScriptedPrompts prompts;
+        return encodetest::convert(src, dst, window);
+    }
+};
+
 // The copy is a pipe of the run: the run's note names it while the encoder reads it (a
 // killed program's next start clears it), and an encoder that fails leaves nothing.
 TEST(TimedSources, TheCopyOfACaptureIsNotedAndGoneWhenTheEncoderFails)
 {
-    const QString src = testenv::fixture(QStringLiteral("skipped.avi"));
-    ASSERT_FALSE(src.isEmpty());
-    testenv::ProgramDir programDir;
-    encodetest::realJob(programDir, src, QStringLiteral("DivX"), QStringLiteral("avi"));
-    QTemporaryDir out;
-    const QString dst = out.path() + QStringLiteral("/a result.avi");
-    const QString seen = out.path() + QStringLiteral("/seen");
-    programDir.fakeTool(2, "{ cat '" + QFile::encodeName(mdlMavrell::SettingsFolder()) + "'Mavrell.*.run; for a; do\n"
-                           "  case $a in *.nut) test -p \"$a\" && echo \"read=$a\";; esac; done; } > '" + QFile::encodeName(seen)
-                           + "'\nexit 1\n");
-    encodetest::RecordingWindow window;
-    ScriptedPrompts prompts;
-    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    ScriptedCapture capture;
+    const QString dst = capture.out.path() + QStringLiteral("/a result.avi");
+    const encodeflow::StageResult r = capture.convert(dst, [](const QByteArray &seen) {
+        return "{ cat '" + QFile::encodeName(mdlMavrell::SettingsFolder()) + "'Mavrell.*.run; for a; do\n"
+               "  case $a in *.nut) test -p \"$a\" && echo \"read=$a\";; esac; done; } > '" + seen + "'\nexit 1\n";
+    });
     EXPECT_EQ(r.outcome, encodeflow::Outcome::Failed);
-    QFile f(seen);
+    QFile f(capture.seen);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.command.toStdString();
     const QString text = QString::fromUtf8(f.readAll());
     const QString copy = changingrate::sourcePipePath(dst);
     EXPECT_TRUE(text.contains(QStringLiteral("file=") + copy + QLatin1Char('\n'))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("read=") + copy + QLatin1Char('\n'))) << text.toStdString();
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen")});
+    EXPECT_EQ(QDir(capture.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen")});
 }
 
 // An encoder slow to open the pipe still reads the whole copy: a writer done before then
 // (a short source) waits for it instead of leaving it waiting for a writer for ever.
 TEST(TimedSources, AnEncoderSlowToOpenThePipeReadsTheWholeCopy)
 {
-    const QString src = testenv::fixture(QStringLiteral("skipped.avi"));
-    ASSERT_FALSE(src.isEmpty());
-    testenv::ProgramDir programDir;
-    encodetest::realJob(programDir, src, QStringLiteral("DivX"), QStringLiteral("avi"));
-    QTemporaryDir out;
-    const QString dst = out.path() + QStringLiteral("/result.avi");
-    const QString seen = out.path() + QStringLiteral("/seen");
-    programDir.fakeTool(2, "sleep 1\nfor a; do case $a in *.nut) wc -c < \"$a\" > '" + QFile::encodeName(seen)
-                           + "';; esac; done\nexit 1\n");
-    encodetest::RecordingWindow window;
-    ScriptedPrompts prompts;
-    const encodeflow::StageResult r = encodetest::convert(src, dst, window);
+    ScriptedCapture capture;
+    const encodeflow::StageResult r = capture.convert(capture.out.path() + QStringLiteral("/result.avi"), [](const QByteArray &seen) {
+        return "sleep 1\nfor a; do case $a in *.nut) wc -c < \"$a\" > '" + seen + "';; esac; done\nexit 1\n";
+    });
     EXPECT_FALSE(r.run.stalled) << r.command.toStdString();
     EXPECT_EQ(r.outcome, encodeflow::Outcome::Failed);
-    QFile f(seen);
+    QFile f(capture.seen);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.command.toStdString();
     EXPECT_GT(f.readAll().trimmed().toLongLong(), 10000);
 }
