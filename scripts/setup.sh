@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ qt6-base-dev libxcb1-dev libfontconfig-dev libgtest-dev
           mplayer mencoder ffmpeg
           xvfb xauth x11-utils xdotool imagemagick openbox fonts-noto-cjk fonts-liberation
-          qt6-translations-l10n dvdauthor)
+          qt6-translations-l10n dvdauthor util-linux)
 
 missing=()
 for p in "${packages[@]}"; do
