@@ -21,9 +21,11 @@ ReadEnd readUntilEnd(toolprocesses::ToolProcess &tool, const ReadLimits &limits,
     for (;;) {
         const QString text = tool.readRound(limits.roundMs);
         const bool running = tool.isRunning();
-        if (!text.isEmpty()) {
-            sinceData.restart();
+        const bool life = !text.isEmpty() && !(limits.waitsOnly && limits.waitsOnly(text));
+        if (!text.isEmpty())
             onText(text);
+        if (life) {
+            sinceData.restart();
         } else if (running) {
             const int limit = tool.readFailed() ? std::min(failedReadMs, limits.silenceMs) : limits.silenceMs;
             if (sinceData.elapsed() > limit)
@@ -91,7 +93,7 @@ RunResult RunTool(const QString &cmdLine, const RunLimits &limits)
             else
                 result.output += text;
         };
-        const ReadEnd end = readUntilEnd(tool, ReadLimits{limits.roundMs, limits.silenceMs}, take, stopHere);
+        const ReadEnd end = readUntilEnd(tool, ReadLimits{limits.roundMs, limits.silenceMs, {}}, take, stopHere);
         result.stalled = end == ReadEnd::Stalled;
         result.cancelled = end == ReadEnd::Stopped;
         // What the tool printed as it ended (or before we end it) is kept.

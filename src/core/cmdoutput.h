@@ -37,13 +37,17 @@ enum class ReadEnd {
 struct ReadLimits {
     int roundMs = cmdoutput::roundMs;
     int silenceMs = cmdoutput::silenceMs;
+    // When set, a round's text for which it returns true only says that the tool waits:
+    // it is handed on but counts as silence.
+    std::function<bool(const QString &)> waitsOnly;
 };
 
 // Reads a started tool's output in rounds of at most limits.roundMs and hands every
 // piece to onText. After each round the window's events run; then the loop ends when
 // the tool has ended, or else when shouldStop (may be empty) returns true. A running
-// tool silent past the limit ends the loop before the round's events run. The tool
-// is left as it is: the caller drains or stops it.
+// tool silent past the limit (its text that only says it waits counted as silence) ends
+// the loop before the round's events run. The tool is left as it is: the caller drains
+// or stops it.
 ReadEnd readUntilEnd(toolprocesses::ToolProcess &tool, const ReadLimits &limits,
                      const std::function<void(const QString &)> &onText,
                      const std::function<bool()> &shouldStop);

@@ -36,6 +36,12 @@ float threshold(bool tool3) { return tool3 ? 3600.0f : 1800.0f; }
 
 } // namespace
 
+bool onlyWaitsForInput(const QString &text)
+{
+    static const QRegularExpression waiting(QStringLiteral("^(?:\\s*Cache fill:[^\\r\\n]*)+\\s*$"));
+    return waiting.match(text).hasMatch();
+}
+
 Reading readPosition(const QString &text, bool tool3)
 {
     const QString start = tool3 ? QStringLiteral("time=") : QStringLiteral("Pos:");

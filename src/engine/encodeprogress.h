@@ -39,6 +39,11 @@ float finalPercent(float current, bool endedByItself, int exitCode);
 // else; "" when the tool printed none. Trimmed, and cut to at most 300 characters.
 QString lastMessageLine(const QString &output);
 
+// Whether a piece of tool output only says that the tool waits for its input: tool 2
+// reading a pipe through its cache prints "Cache fill: ..." every fifth of a second
+// until the pipe's first megabytes have come, also where nothing ever comes.
+bool onlyWaitsForInput(const QString &text);
+
 // The time line shown when a run starts: txt::ElapsedAndLeft with "00:00:00" and "?".
 QString startEstimateText();
 

@@ -232,7 +232,7 @@ EncodeRunResult runEncodeWithProgress(const QString &cmdLine, float totalSeconds
             return stopEncodeFlag;
         };
         const cmdoutput::ReadEnd end = cmdoutput::readUntilEnd(
-            tool, cmdoutput::ReadLimits{limits.roundMs, limits.silenceMs},
+            tool, cmdoutput::ReadLimits{limits.roundMs, limits.silenceMs, encodeprogress::onlyWaitsForInput},
             [&](const QString &text) {
                 mirror(text);
                 const bool reading = reader.positionSeen();

@@ -119,6 +119,25 @@ TEST_F(EncodeRunner, SilentToolIsStalledAndEndedWithItsChildren)
     }
 }
 
+// Tool 2 reading a pipe through its cache says that it waits five times a second until
+// the first megabytes come: where they never come (tool 3 hangs before it writes), that
+// is no sign of life, and the run stalls as a silent one does.
+TEST_F(EncodeRunner, ToolThatOnlySaysItWaitsIsStalled)
+{
+    programDir.fakeTool(2, pidLine() + "while true; do printf 'Cache fill:  0.00%% (0 bytes)   \\r'; sleep 0.2; done\n");
+    // Were the waiting taken for life, Stop would end the run here.
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [] { cmdoutput::stopEncodeFlag = true; });
+    stop.start(5000);
+    EncodeRunLimits limits = jobLimits();
+    limits.silenceMs = 800;
+    const auto r = runEncodeWithProgress(ToolPath(2) + " -o x", 10, false, &window, limits);
+    EXPECT_TRUE(r.stalled);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_FALSE(alive(toolPid()));
+}
+
 TEST_F(EncodeRunner, StopEndsTheTool)
 {
     programDir.fakeTool(2, pidLine() + "while true; do printf 'Pos:   1.0s   25f\\r'; sleep 0.1; done\n");
