@@ -17,6 +17,7 @@
 #include "core/userprompts.h"
 
 #include <QRegularExpression>
+#include <QSize>
 #include <algorithm>
 #include <cmath>
 
@@ -294,21 +295,45 @@ QString shownCopyStage(const QString &tool3, const QString &src, const QString &
            + Quoted(copy);
 }
 
-// The size the job's picture pieces give the picture ("W:H") where tool 3 may make the
-// copy of what players show at it in the encoder's place: the pieces only size the
-// picture (no turn of the source's, no change of colour, no subtitles, all of which come
-// before the sizing in the encoder's line) and make it smaller. "" otherwise; a larger
-// picture would only make the copy larger.
-QString copiedSize(const SourceInfo &s, const JobSettings &j)
+// The size the job's picture pieces give the picture where they only size it: no turn of
+// the source's, no change of colour, no subtitles (all of which come before the sizing in
+// the encoder's line), a plain scale or no sizing at all, to an even width and height.
+// An empty size otherwise.
+QSize plainSizing(const SourceInfo &s, const JobSettings &j)
 {
-    static const QRegularExpression plainScale(QStringLiteral("^ -vf-add scale=(\\d+):(\\d+)$"));
-    const auto m = plainScale.match(j.scaleFilter);
-    if (!m.hasMatch() || s.srcTurn != 0 || !j.colorFilter.isEmpty() || !j.subtitleOpts.trimmed().isEmpty())
+    if (s.srcTurn != 0 || !j.colorFilter.isEmpty() || !j.subtitleOpts.trimmed().isEmpty())
         return {};
-    const qint64 width = m.captured(1).toLongLong(), height = m.captured(2).toLongLong();
-    if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0 || width * height >= qint64(s.srcWidth) * s.srcHeight)
+    QSize size(s.srcWidth, s.srcHeight);
+    if (!j.scaleFilter.isEmpty()) {
+        static const QRegularExpression plainScale(QStringLiteral("^ -vf-add scale=(\\d+):(\\d+)$"));
+        const auto m = plainScale.match(j.scaleFilter);
+        if (!m.hasMatch())
+            return {};
+        size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    if (size.width() < 2 || size.height() < 2 || size.width() % 2 != 0 || size.height() % 2 != 0)
         return {};
-    return m.captured(1) + QLatin1Char(':') + m.captured(2);
+    return size;
+}
+
+// How the job's pieces size a picture that tool 3 may decode (and size) in the encoder's place.
+struct CopiedSizing {
+    QString size;         // "W:H" where the pieces only size the picture and keep or lessen its pixels
+    bool smaller = false; // fewer pixels than the source's
+    bool keeps = false;   // the source's own size
+};
+
+CopiedSizing copiedSizing(const SourceInfo &s, const JobSettings &j)
+{
+    const QSize size = plainSizing(s, j);
+    const qint64 pixels = qint64(size.width()) * size.height(), source = qint64(s.srcWidth) * s.srcHeight;
+    CopiedSizing c;
+    c.smaller = !size.isEmpty() && pixels < source;
+    c.keeps = !size.isEmpty() && size == QSize(s.srcWidth, s.srcHeight);
+    // A larger picture would only make the copy larger.
+    if (c.smaller || c.keeps)
+        c.size = QString::number(size.width()) + QLatin1Char(':') + QString::number(size.height());
+    return c;
 }
 
 // The rate the encoder writes a job's picture at: its options' -ofps, the job's own rate
@@ -533,13 +558,19 @@ bool takesAudioPiece(const engine::TargetKind &kind, const engine::ToolOptions &
            || options.options.contains(QLatin1String("{audio}"));
 }
 
+// A pipe of tool 3's copy is read by the encoder's general reader, through its cache: a
+// process of the encoder's own reads the pipe ahead in large pieces, where the encoder
+// itself read it a little at a time between its pictures and tool 3 waited on it (see
+// docs/decisions.md, "The encoder reads a pipe through its cache").
+const QString pipeReader = QStringLiteral(" -demuxer lavf -cache 16384");
+
 // The encoder's reader options after the source (see plan()).
 QString readerOf(const Plan &plan, const SourceInfo &s)
 {
     // A Matroska file of JPEG pictures and PCM sound: the encoder's own reader; a pipe of
     // raw pictures in NUT: its general reader.
     if (plan.sourceCopy == SourceCopy::Shown)
-        return plan.copyStreamed ? QStringLiteral(" -demuxer lavf") : QString();
+        return plan.copyStreamed ? pipeReader : QString();
     const bool reencodesVideo = !plan.kind->copiesPicture;
     // This encoder's own AVI reader hands an empty picture chunk (a skipped frame; tool 3
     // writes one into every AVI with MP3 sound) to the decoder as the stream's end: the
@@ -568,7 +599,7 @@ QString readerOf(const Plan &plan, const SourceInfo &s)
     // Through a pipe, where a reader's look at the start cannot be taken back, the
     // general reader is named.
     if (plan.sourceCopy == SourceCopy::ConstantRate)
-        reader = plan.copyStreamed ? QStringLiteral(" -demuxer lavf") : QString();
+        reader = plan.copyStreamed ? pipeReader : QString();
     // The encoder's WMA sound drops most of an AAC track decoded by its default AAC
     // decoder ("frame_size not respected"): the file ends after a fraction of a second.
     // Its other AAC decoder hands the sound over whole.
@@ -757,12 +788,19 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
         d.shownBecause = ShownBecause::FailedCheck;
     // The encoder decodes and sizes the picture on one core (its decoders that thread by
     // whole pictures lose pictures or time with threads: engine/toolthreads.h). Where the
-    // machine has more and the job makes the picture smaller, tool 3 decodes and sizes a
-    // whole job's picture beside it into the pipe of the copy of what players show, for
-    // the encoder only to encode. Not where the direct reading moves the sound (a late
-    // sound), nor a GIF's or a rate's that changes (their own copies and readers).
-    const QString copySize = reencodesVideo && s.hasPicture() ? copiedSize(s, j) : QString();
-    if (d.shownBecause == ShownBecause::None && !copySize.isEmpty() && d.threads > 1 && !d.seeks && !in.copyToFile
+    // machine has more and the job makes the picture smaller, or keeps the size of a
+    // picture that is costly to decode, tool 3 decodes (and sizes) a whole job's picture
+    // beside it into the pipe of the copy of what players show, for the encoder only to
+    // encode. Kept at its size, a picture pays its way through the pipe only where tool 2's
+    // decode of it costs more than passing the raw pictures on (toolthreads::costlyDecoder),
+    // and not below 640x480's pixels, where tool 3's start outweighs the gain. Not where
+    // the direct reading moves the sound (a late sound), nor a GIF's or a rate's that
+    // changes (their own copies and readers).
+    const CopiedSizing sizing = reencodesVideo && s.hasPicture() ? copiedSizing(s, j) : CopiedSizing();
+    const bool decodeBeside = sizing.smaller
+                              || (sizing.keeps && qint64(s.srcWidth) * s.srcHeight >= 640 * 480
+                                  && toolthreads::costlyDecoder(s.srcVideoFormat));
+    if (d.shownBecause == ShownBecause::None && decodeBeside && d.threads > 1 && !d.seeks && !in.copyToFile
         && s.srcFps > 0 && s.gifFrames == 0 && !s.srcVariableRate && !soundStartsLate(s))
         d.shownBecause = ShownBecause::SpareCores;
     if (d.shownBecause != ShownBecause::None)
@@ -773,7 +811,7 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
     d.copyStreamed = d.sourceCopy != SourceCopy::None && !d.seeks && !in.copyToFile;
     d.copyToVideoLevels = d.sourceCopy != SourceCopy::None && s.srcFullRange;
     if (d.sourceCopy == SourceCopy::Shown)
-        d.copySize = copySize;
+        d.copySize = sizing.size;
     // The copy of what players show keeps each stream's times; the sync correction drops a
     // picture in it.
     d.mc = d.options && (d.sourceCopy == SourceCopy::Shown || correctionHarms(kind, *d.options, s, d.seeks))

@@ -160,9 +160,9 @@ struct Plan {
     // without decoding them again); a cut's, and one beside a target in a folder that takes
     // no pipe (Inputs::copyToFile), is a file.
     bool copyStreamed = false;
-    // "W:H": the copy of what players show is made at the size the encoder writes, which
-    // then leaves out its own sizing (the job's pieces do nothing else before it); "": at
-    // the source's size.
+    // "W:H": the copy of what players show is made at the size the encoder writes (smaller
+    // than the source's or its own), which then leaves out its own sizing (the job's pieces
+    // do nothing else before it); "": as the source's, sized by the encoder.
     QString copySize;
     // The source's picture is at full-range levels: the copy brings it to video levels.
     bool copyToVideoLevels = false;

@@ -54,6 +54,15 @@ bool decoderKeepsTimes(const QString &videoFormat, bool readsSource)
     return readsSource && sliced.contains(videoFormat);
 }
 
+bool costlyDecoder(const QString &videoFormat)
+{
+    // As tool 1 names them: "0x10000005" is H.264 in a transport stream.
+    static const QStringList costly = {QStringLiteral("h264"), QStringLiteral("avc1"), QStringLiteral("0x10000005"),
+                                       QStringLiteral("hevc"), QStringLiteral("hev1"), QStringLiteral("hvc1"),
+                                       QStringLiteral("vp90"), QStringLiteral("vp09"), QStringLiteral("av01")};
+    return costly.contains(videoFormat.toLower());
+}
+
 QString tool2Line(const QString &line, int threads, bool decoder)
 {
     if (threads <= 1)

@@ -21,6 +21,13 @@ int machineThreads();
 // reads the source itself, not a copy tool 3 wrote of it.
 bool decoderKeepsTimes(const QString &videoFormat, bool readsSource);
 
+// Whether tool 2's decoder of this picture format (H.264, HEVC, VP9, AV1) costs enough on
+// its one core that tool 3 decoding the picture beside it pays also where the job keeps
+// the picture's size (see docs/decisions.md, "The encoder reads a pipe through its
+// cache"). An MPEG-4 Part 2 picture costs the encoder as much to take raw from the pipe as
+// to decode; MPEG-1 and MPEG-2 decoders take threads of their own.
+bool costlyDecoder(const QString &videoFormat);
+
 // Tool 2's command line (up to the source) with `threads` threads written into the
 // picture encoder's own options (lavc's MPEG-1, MPEG-2 and MPEG-4 encoders share each
 // picture's slices out) and, where `decoder` is true and the picture is decoded, into the

@@ -10,6 +10,7 @@
 #include "core/toolpaths.h"
 #include "engine/encodeflow.h"
 #include "engine/identifyprobe.h"
+#include "engine/jobplan.h"
 #include "engine/keyframeprobe.h"
 #include "engine/testjob.h"
 #include "support/mediaprobe.h"
@@ -103,7 +104,8 @@ inline void probeSource(const QString &src)
 }
 
 // The set-up of the tests that run the real tools: a clean job, the English texts,
-// programDir in use, src probed into SourceInfo and the job for format/ext.
+// programDir in use, src probed into SourceInfo, the job for format/ext and its picture
+// size the source's (at most 1280 wide), as opening the source gives it.
 inline void realJob(testenv::ProgramDir &programDir, const QString &src, const QString &format, const QString &ext,
                     bool audio = false)
 {
@@ -112,6 +114,8 @@ inline void realJob(testenv::ProgramDir &programDir, const QString &src, const Q
     programDir.activate();
     probeSource(src);
     setTarget(format, ext, audio);
+    engine::fitSizeTo1280(testjob::source.srcWidth, testjob::source.srcHeight, testjob::job.outWidth,
+                          testjob::job.outHeight);
 }
 
 // The window as the run stage sees it; records progress and what it was asked to do.

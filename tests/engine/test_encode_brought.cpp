@@ -27,7 +27,8 @@ struct Case {
     // old phone's 176x144 picture of 15 fps made again at 20 scores 19.6 where it is right.
     double score = 20;
     // The cores the job may use (0: the machine's); with more than one, a picture made
-    // smaller is decoded and sized by tool 3 beside the encoder.
+    // smaller, or kept at its size and costly to decode, is decoded (and sized) by tool 3
+    // beside the encoder.
     int threads = 0;
 };
 
@@ -67,6 +68,12 @@ const Case cases[] = {
     {"hd.mp4", "DVD", "vob", false, 0.10, 20, 4},
     {"hd.mp4", "VCD", "dat", false, 0.10, 20, 4},
     {"hd.mp4", "DVD", "vob", false, 0.10, 20, 1},
+    // The same kept at its size (the AVI, MPEG-2 and WMV targets' default): decoded by
+    // tool 3 beside the encoder too, its H.264 being costly to decode.
+    {"hd.mp4", "DivX", "avi", false, 0.10, 20, 4},
+    {"hd.mp4", "H.264", "avi", false, 0.10, 20, 4},
+    {"hd.mp4", "MPEG2", "mpg", false, 0.10, 20, 4},
+    {"hd.mp4", "WMV8", "wmv", false, 0.10, 20, 4},
     // A recording joined from pieces whose sound overlaps the next by 16 ms: the copy
     // keeps the sound by its times (written end to end, the last beep came 0.20 s late).
     {"joined.m2ts", "VCD", "dat", false, 0.10, 20, 4},

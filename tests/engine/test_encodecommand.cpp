@@ -226,19 +226,25 @@ TEST_F(EncodeCommand, ThreadsForEachTarget)
     EXPECT_FALSE(copied.contains(decoder)) << copied.toStdString();
 }
 
-// A whole job that makes the picture smaller, on a machine with cores to spare: tool 3
-// decodes and sizes it into a pipe of raw pictures beside the encoder, which only encodes
-// it (no sizing of its own, no sync correction, its general reader). Everything that comes
-// before the sizing in the encoder's line, a range, one core, a larger picture or a folder
-// without pipes keeps the direct reading; a copy made for another reason is sized too.
-TEST_F(EncodeCommand, SpareCoresDecodeAndSizeASmallerPicture)
+// A whole job that makes the picture smaller, or keeps the size of a picture that is
+// costly to decode, on a machine with cores to spare: tool 3 decodes (and sizes) it into
+// a pipe of raw pictures beside the encoder, which only encodes it (no sizing of its own,
+// no sync correction, its general reader). Everything that comes before the sizing in the
+// encoder's line, a range, one core, a larger picture, a picture cheap to decode kept at
+// its size or a folder without pipes keeps the direct reading; a copy made for another
+// reason is sized too.
+TEST_F(EncodeCommand, SpareCoresDecodeAPictureMadeSmallerOrCostlyToDecode)
 {
     const QString dst = QStringLiteral("/v/a b.vob");
     const QString copy = Quoted(dst + ".mavrell-source.nut");
+    const auto keptAt = [](const char *scale) {
+        return [scale](auto &, auto &) { testjob::job.scaleFilter = QString::fromLatin1(scale); };
+    };
     struct Case {
         const char *what;
         std::function<void(encodecommand::Inputs &, QString &)> change;
         bool copied;
+        const char *copySize = "720:480";
     } cases[] = {
         {"the whole job", [](auto &, auto &) {}, true},
         {"one core", [](auto &in, auto &) { in.threads = 1; }, false},
@@ -251,6 +257,27 @@ TEST_F(EncodeCommand, SpareCoresDecodeAndSizeASmallerPicture)
         {"subtitles", [](auto &, auto &) { testjob::job.subtitleOpts = QStringLiteral(" -sub \"/v/a.srt\""); }, false},
         {"a turned source", [](auto &, auto &) { testjob::source.srcTurn = 90; }, false},
         {"a late sound", [](auto &, auto &) { testjob::source.srcSoundLate = 1.3f; }, false},
+        {"H.264 kept at its size", keptAt(" -vf-add scale=1280:720"), true, "1280:720"},
+        {"H.264 not sized", keptAt(""), true, "1280:720"},
+        {"HEVC kept at its size",
+         [&](auto &in, auto &range) {
+             keptAt(" -vf-add scale=1280:720")(in, range);
+             testjob::source.srcVideoFormat = QStringLiteral("HEVC");
+         },
+         true, "1280:720"},
+        {"MPEG-4 Part 2 kept at its size",
+         [&](auto &in, auto &range) {
+             keptAt(" -vf-add scale=1280:720")(in, range);
+             testjob::source.srcVideoFormat = QStringLiteral("FMP4");
+         },
+         false},
+        {"H.264 of fewer pixels than 640x480 kept at its size",
+         [&](auto &in, auto &range) {
+             keptAt(" -vf-add scale=480:360")(in, range);
+             testjob::source.srcWidth = 480;
+             testjob::source.srcHeight = 360;
+         },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,12 +307,12 @@ TEST_F(EncodeCommand, SpareCoresDecodeAndSizeASmallerPicture)
         EXPECT_TRUE(b.sourceCopyIsPipe);
         EXPECT_EQ(runs[0], "/p/OrvexRes3 -y -noautorotate -nostats -v error -i \"/v/in.src\""
                                + QString(range.isEmpty() ? "" : " -t 4")
-                               + " -map 0:v:0 -map 0:a:0? -vf fps=30000/1001,scale=720:480"
-                                 " -af aresample=async=1:min_hard_comp=0.01 -c:v rawvideo -pix_fmt yuv420p"
+                               + " -map 0:v:0 -map 0:a:0? -vf fps=30000/1001,scale=" + c.copySize
+                               + " -af aresample=async=1:min_hard_comp=0.01 -c:v rawvideo -pix_fmt yuv420p"
                                  " -c:a pcm_s16le -f nut " + copy + " &");
         EXPECT_FALSE(encoder.contains("scale=")) << encoder.toStdString();
         EXPECT_TRUE(encoder.contains(" -mc 0 ")) << encoder.toStdString();
-        EXPECT_TRUE(encoder.contains(" " + copy + " -demuxer lavf -o ")) << encoder.toStdString();
+        EXPECT_TRUE(encoder.contains(" " + copy + " -demuxer lavf -cache 16384 -o ")) << encoder.toStdString();
     }
     // A capture's copy (of what players show, for its skipped frames) is sized by tool 3 on
     // one core too; kept to a range it is a file of JPEGs, sized as well.
@@ -465,7 +492,7 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
                                + QString::fromLatin1(c.rate) + " -af aresample=async=1:min_hard_comp=0.01"
                                " -c:v rawvideo -pix_fmt yuv420p -c:a pcm_s16le -f nut " + copy + " &");
         EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
-        EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer lavf -o ")) << runs[1].toStdString();
+        EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer lavf -cache 16384 -o ")) << runs[1].toStdString();
         // The copy's stamps keep the gaps: the sync correction ran the picture ahead before them.
         EXPECT_EQ(b.mc, " -mc 0") << c.format;
     }
@@ -512,7 +539,7 @@ TEST_F(EncodeCommand, ChangingRateReadFromItsConstantRateCopy)
             EXPECT_EQ(encodecommand::runsBeside(runs[0]), !toFile);
             EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
             EXPECT_TRUE(runs[1].contains(" -ofps " + QString::fromLatin1(c.rate) + " ")) << runs[1].toStdString();
-            EXPECT_TRUE(runs[1].contains(" " + copy + (toFile ? " -o " : " -demuxer lavf -o "))) << runs[1].toStdString();
+            EXPECT_TRUE(runs[1].contains(" " + copy + (toFile ? " -o " : " -demuxer lavf -cache 16384 -o "))) << runs[1].toStdString();
         }
     }
     // A cut is copied into a file only up to a second past its end; the encoder seeks in
@@ -555,10 +582,11 @@ TEST_F(EncodeCommand, SyncCorrectionPerSourceAndRetry)
         {"avi", false, "MPEG2", "mpg", " -mc 1", " -demuxer lavf"},
         {"avi", false, "WMV8", "wmv", " -mc 1", " -demuxer lavf"},
         {"lavfpref", false, "DivX", "avi", " -mc 1", ""},
-        // From its constant-rate copy, through a pipe: the general reader is named.
-        {"lavfpref", true, "DivX", "avi", " -mc 0", " -demuxer lavf"},
-        {"lavfpref", true, "MPEG2", "mpg", " -mc 0", " -demuxer lavf"},
-        {"lavfpref", true, "WMV8", "wmv", " -mc 0", " -demuxer lavf"},
+        // From its constant-rate copy, through a pipe: the general reader is named, with
+        // its cache.
+        {"lavfpref", true, "DivX", "avi", " -mc 0", " -demuxer lavf -cache 16384"},
+        {"lavfpref", true, "MPEG2", "mpg", " -mc 0", " -demuxer lavf -cache 16384"},
+        {"lavfpref", true, "WMV8", "wmv", " -mc 0", " -demuxer lavf -cache 16384"},
         {"lavfpref", true, "AudIsMp3", "avi", " -mc 0", ""},  // the picture is copied
     };
     for (const Case &c : cases) {
