@@ -208,17 +208,6 @@ PictureChunks read(const QString &path)
     return counted;
 }
 
-double keyFrameAtOrBefore(const QString &path, double seconds)
-{
-    const PictureChunks p = read(path);
-    const double frameSeconds = p.frameSeconds();
-    if (!p.indexed || frameSeconds <= 0)
-        return -1;
-    // A chunk's time is its number times a chunk's length; half a millisecond is rounding.
-    const auto after = std::upper_bound(p.keyFrames.cbegin(), p.keyFrames.cend(), seconds / frameSeconds + 0.0005 / frameSeconds);
-    return after == p.keyFrames.cbegin() ? -1 : double(*(after - 1)) * frameSeconds;
-}
-
 float playerSeekLanding(const PictureChunks &index, float seek)
 {
     if (!index.indexed || index.scale == 0 || index.rate == 0)

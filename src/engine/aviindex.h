@@ -26,10 +26,6 @@ struct PictureChunks {
 // holds no picture stream, or its index is missing or damaged.
 PictureChunks read(const QString &path);
 
-// The time (in seconds from the picture's first chunk) of the last key frame at or before
-// `seconds` by path's index; -1 when the index is missing or lists none so early.
-double keyFrameAtOrBefore(const QString &path, double seconds);
-
 // Where tool 1's own AVI reader lands for "-ss seek" in a file of that index, as its probe
 // tells it (keyframeprobe::getKeyFrameTime: the first picture's time, in tenths): the
 // reader skips the chunks of the first seek x rate / scale pictures (in single precision,

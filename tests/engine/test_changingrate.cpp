@@ -184,18 +184,12 @@ TEST(ChangingRate, SkippedFramesFromTheAviIndex)
         EXPECT_EQ(index.indexed, c.indexed);
         if (c.indexed) {
             EXPECT_EQ(index.empty, c.empty < 0 ? proberEmptyChunks(c.file) : c.empty);
-            // The key frame before an instant, as the prober lists the key frames.
+            // The key frames the index flags, at their chunks' times, are those the prober lists.
             const QList<double> keys = proberKeyFrames(c.file);
             ASSERT_FALSE(keys.isEmpty());
-            for (double t : {0.0, 1.5, 2.0, 3.99, 7.3}) {
-                double expected = -1;
-                for (double k : keys)
-                    if (k <= t + 0.0005)
-                        expected = k;
-                EXPECT_NEAR(aviindex::keyFrameAtOrBefore(c.file, t), expected, 0.001) << "at " << t;
-            }
-        } else {
-            EXPECT_EQ(aviindex::keyFrameAtOrBefore(c.file, 5), -1);
+            ASSERT_EQ(index.keyFrames.size(), keys.size());
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                EXPECT_NEAR(double(index.keyFrames[i]) * index.frameSeconds(), keys[i], 0.001) << "key frame " << i;
         }
         jobrecords::SourceInfo source;
         source.srcDemuxer = c.file.endsWith(".avi") ? "avi" : "lavfpref";
