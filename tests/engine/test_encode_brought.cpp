@@ -61,8 +61,9 @@ const Case cases[] = {
     {"camera.avi", "WMV8", "wmv", true},
     {"fullrange.webm", "DivX", "avi", true},
     {"fullrangephone.mp4", "MPEG2", "mpg", false},
-    // Read directly.
-    {"dvb1080i.ts", "XviD", "avi", false, 0.16},
+    // Read directly (on one core: with more, tool 3 would decode and size it beside the
+    // encoder, as the 720p clip's cases below show).
+    {"dvb1080i.ts", "XviD", "avi", false, 0.16, 20, 1},
     // A phone's 720p H.264 with B-frames made smaller: decoded and sized by tool 3 beside
     // the encoder where cores are to spare, read directly on one core.
     {"hd.mp4", "DVD", "vob", false, 0.10, 20, 4},
