@@ -316,25 +316,7 @@ QSize plainSizing(const SourceInfo &s, const JobSettings &j)
     return size;
 }
 
-// How the job's pieces size a picture that tool 3 may decode (and size) in the encoder's place.
-struct CopiedSizing {
-    QString size;         // "W:H" where the pieces only size the picture and keep or lessen its pixels
-    bool smaller = false; // fewer pixels than the source's
-    bool keeps = false;   // the source's own size
-};
-
-CopiedSizing copiedSizing(const SourceInfo &s, const JobSettings &j)
-{
-    const QSize size = plainSizing(s, j);
-    const qint64 pixels = qint64(size.width()) * size.height(), source = qint64(s.srcWidth) * s.srcHeight;
-    CopiedSizing c;
-    c.smaller = !size.isEmpty() && pixels < source;
-    c.keeps = !size.isEmpty() && size == QSize(s.srcWidth, s.srcHeight);
-    // A larger picture would only make the copy larger.
-    if (c.smaller || c.keeps)
-        c.size = QString::number(size.width()) + QLatin1Char(':') + QString::number(size.height());
-    return c;
-}
+qint64 pixels(const QSize &size) { return qint64(size.width()) * size.height(); }
 
 // The rate the encoder writes a job's picture at: its options' -ofps, the job's own rate
 // (fps) where they take it.
@@ -796,10 +778,14 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
     // and not below 640x480's pixels, where tool 3's start outweighs the gain. Not where
     // the direct reading moves the sound (a late sound), nor a GIF's or a rate's that
     // changes (their own copies and readers).
-    const CopiedSizing sizing = reencodesVideo && s.hasPicture() ? copiedSizing(s, j) : CopiedSizing();
-    const bool decodeBeside = sizing.smaller
-                              || (sizing.keeps && qint64(s.srcWidth) * s.srcHeight >= 640 * 480
-                                  && toolthreads::costlyDecoder(s.srcVideoFormat));
+    // A copy is made at the job's size where the pieces keep or lessen the picture's pixels;
+    // a larger picture would only make the copy larger.
+    const QSize sized = reencodesVideo && s.hasPicture() ? plainSizing(s, j) : QSize();
+    const QSize source(s.srcWidth, s.srcHeight);
+    const bool copySized = !sized.isEmpty() && (sized == source || pixels(sized) < pixels(source));
+    const bool decodeBeside =
+        copySized
+        && (sized != source || (pixels(source) >= 640 * 480 && toolthreads::costlyDecoder(s.srcVideoFormat)));
     if (d.shownBecause == ShownBecause::None && decodeBeside && d.threads > 1 && !d.seeks && !in.copyToFile
         && s.srcFps > 0 && s.gifFrames == 0 && !s.srcVariableRate && !soundStartsLate(s))
         d.shownBecause = ShownBecause::SpareCores;
@@ -810,8 +796,8 @@ Plan plan(const SourceInfo &s, const JobSettings &j, const Prepared &prep, const
     // A whole source's copy reaches the encoder through a pipe (Plan::copyStreamed).
     d.copyStreamed = d.sourceCopy != SourceCopy::None && !d.seeks && !in.copyToFile;
     d.copyToVideoLevels = d.sourceCopy != SourceCopy::None && s.srcFullRange;
-    if (d.sourceCopy == SourceCopy::Shown)
-        d.copySize = sizing.size;
+    if (d.sourceCopy == SourceCopy::Shown && copySized)
+        d.copySize = QString::number(sized.width()) + QLatin1Char(':') + QString::number(sized.height());
     // The copy of what players show keeps each stream's times; the sync correction drops a
     // picture in it.
     d.mc = d.options && (d.sourceCopy == SourceCopy::Shown || correctionHarms(kind, *d.options, s, d.seeks))

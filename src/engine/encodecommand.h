@@ -103,8 +103,8 @@ enum class ShownBecause {
     // frame held too short, the sound late) and an MPEG program stream (its first picture twice)
     SeekMisread,
     FullRange,  // a picture at full-range levels, which the encoder takes for video levels
-    // Cores to spare: tool 3 decodes and sizes a whole job's picture on the machine's cores
-    // beside the encoder, whose own decoder and scaler run on one (see plan())
+    // Cores to spare: tool 3 decodes (and sizes) a whole job's picture on the machine's
+    // cores beside the encoder, whose own decoder and scaler run on one (see plan())
     SpareCores,
 };
 
