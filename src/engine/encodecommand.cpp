@@ -543,8 +543,12 @@ bool takesAudioPiece(const engine::TargetKind &kind, const engine::ToolOptions &
 // A pipe of tool 3's copy is read by the encoder's general reader, through its cache: a
 // process of the encoder's own reads the pipe ahead in large pieces, where the encoder
 // itself read it a little at a time between its pictures and tool 3 waited on it (see
-// docs/decisions.md, "The encoder reads a pipe through its cache").
-const QString pipeReader = QStringLiteral(" -demuxer lavf -cache 16384");
+// docs/decisions.md, "The encoder reads a pipe through its cache"). The encoder takes
+// the sound no further ahead of the picture than the picture's own time: by default it
+// runs half a second ahead, and the raw pictures read past on the way wait in memory,
+// out of the processor's cache by their turn ("Sound taken beside the picture from a
+// pipe").
+const QString pipeReader = QStringLiteral(" -demuxer lavf -cache 16384 -audio-preload 0");
 
 // The encoder's reader options after the source (see plan()).
 QString readerOf(const Plan &plan, const SourceInfo &s)

@@ -312,7 +312,7 @@ TEST_F(EncodeCommand, SpareCoresDecodeAPictureMadeSmallerOrCostlyToDecode)
                                  " -c:a pcm_s16le -f nut " + copy + " &");
         EXPECT_FALSE(encoder.contains("scale=")) << encoder.toStdString();
         EXPECT_TRUE(encoder.contains(" -mc 0 ")) << encoder.toStdString();
-        EXPECT_TRUE(encoder.contains(" " + copy + " -demuxer lavf -cache 16384 -o ")) << encoder.toStdString();
+        EXPECT_TRUE(encoder.contains(" " + copy + " -demuxer lavf -cache 16384 -audio-preload 0 -o ")) << encoder.toStdString();
     }
     // A capture's copy (of what players show, for its skipped frames) is sized by tool 3 on
     // one core too; kept to a range it is a file of JPEGs, sized as well.
@@ -492,7 +492,7 @@ TEST_F(EncodeCommand, CaptureWithSkippedFramesReadFromItsCopy)
                                + QString::fromLatin1(c.rate) + " -af aresample=async=1:min_hard_comp=0.01"
                                " -c:v rawvideo -pix_fmt yuv420p -c:a pcm_s16le -f nut " + copy + " &");
         EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
-        EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer lavf -cache 16384 -o ")) << runs[1].toStdString();
+        EXPECT_TRUE(runs[1].contains(" " + copy + " -demuxer lavf -cache 16384 -audio-preload 0 -o ")) << runs[1].toStdString();
         // The copy's stamps keep the gaps: the sync correction ran the picture ahead before them.
         EXPECT_EQ(b.mc, " -mc 0") << c.format;
     }
@@ -539,7 +539,7 @@ TEST_F(EncodeCommand, ChangingRateReadFromItsConstantRateCopy)
             EXPECT_EQ(encodecommand::runsBeside(runs[0]), !toFile);
             EXPECT_TRUE(runs[1].startsWith("/p/OrvexRes2 ")) << runs[1].toStdString();
             EXPECT_TRUE(runs[1].contains(" -ofps " + QString::fromLatin1(c.rate) + " ")) << runs[1].toStdString();
-            EXPECT_TRUE(runs[1].contains(" " + copy + (toFile ? " -o " : " -demuxer lavf -cache 16384 -o "))) << runs[1].toStdString();
+            EXPECT_TRUE(runs[1].contains(" " + copy + (toFile ? " -o " : " -demuxer lavf -cache 16384 -audio-preload 0 -o "))) << runs[1].toStdString();
         }
     }
     // A cut is copied into a file only up to a second past its end; the encoder seeks in
@@ -584,9 +584,9 @@ TEST_F(EncodeCommand, SyncCorrectionPerSourceAndRetry)
         {"lavfpref", false, "DivX", "avi", " -mc 1", ""},
         // From its constant-rate copy, through a pipe: the general reader is named, with
         // its cache.
-        {"lavfpref", true, "DivX", "avi", " -mc 0", " -demuxer lavf -cache 16384"},
-        {"lavfpref", true, "MPEG2", "mpg", " -mc 0", " -demuxer lavf -cache 16384"},
-        {"lavfpref", true, "WMV8", "wmv", " -mc 0", " -demuxer lavf -cache 16384"},
+        {"lavfpref", true, "DivX", "avi", " -mc 0", " -demuxer lavf -cache 16384 -audio-preload 0"},
+        {"lavfpref", true, "MPEG2", "mpg", " -mc 0", " -demuxer lavf -cache 16384 -audio-preload 0"},
+        {"lavfpref", true, "WMV8", "wmv", " -mc 0", " -demuxer lavf -cache 16384 -audio-preload 0"},
         {"lavfpref", true, "AudIsMp3", "avi", " -mc 0", ""},  // the picture is copied
     };
     for (const Case &c : cases) {
