@@ -229,68 +229,59 @@ bool hidesStart(const SourceInfo &s) { return s.hasPicture() && s.srcHiddenStart
 // How far before a range's copy tool 3's input seek goes (see shownCopyStage).
 constexpr double shownSeekMargin = 10;
 
-// What tool 3's copy of what players show holds (see shownCopyStage).
-struct ShownCopy {
-    double length = 0;    // seconds of the copy from `from` on (Plan::copyLength); 0: to the source's end
-    QString rate;         // Plan::shownRate
-    double from = 0;      // Plan::shownFrom
-    QString size;         // Plan::copySize
-    bool toPipe = false;  // Plan::copyStreamed
-    bool toVideoLevels = false;
-};
-
 // Tool 3's copy of what players show of such a source, for the encoder to read: every
 // picture a key frame (a JPEG each in a file: the encoder's seek lands on the very frame,
 // and its decoder hands the first picture on at once, where an H.264 copy starts the
 // result with an empty frame), the sound as PCM; up to a second past a range's end. The
 // picture keeps its turn: the encoder turns it as it would turn the source's (tool 3 would
-// turn it too). With a size, tool 3 sizes it in the encoder's place.
+// turn it too). With a size (Plan::copySize), tool 3 sizes it in the encoder's place.
 // The JPEGs keep video levels (4:2:0, marked as such, which JPEG allows only unofficially):
 // the encoder's decoder takes a JPEG's samples as video levels, and from the full-range
 // JPEGs tool 3 makes by default the result came with darks darker and lights lighter.
-// Into a pipe, which is read once from its start, the pictures go raw (in NUT, which the
-// encoder's general reader reads as it comes): the encoder then has nothing to decode, and
-// raw pictures cost less to pass on than JPEGs cost to make and read. That pipe prints only
-// errors (the encoder's lines give the progress).
-// With a rate, every picture is repeated for as long as the source shows it: the
-// encoder times the pictures of such a copy by its base rate and ran a changing or
+// Into a pipe (Plan::copyStreamed), which is read once from its start, the pictures go raw
+// (in NUT, which the encoder's general reader reads as it comes): the encoder then has
+// nothing to decode, and raw pictures cost less to pass on than JPEGs cost to make and
+// read. That pipe prints only errors (the encoder's lines give the progress).
+// With a rate (Plan::shownRate), every picture is repeated for as long as the source shows
+// it: the encoder times the pictures of such a copy by its base rate and ran a changing or
 // standing picture short (5.4 s of 7.9 s) where each kept its own time.
-// A range's copy starts at `from` (Plan::shownFrom), and its times count from there. Tool 3
-// seeks its input to 10 s before that (its seek in a transport or program stream lands on
-// the key frame after the instant, so the margin holds a key frame before `from` unless
-// they lie more than 10 s apart), decodes the rest up to `from` and writes nothing of it.
-// That rest is trimmed in the filters, before the rate's: trimmed after them (an output
-// seek), every picture came one frame late. toVideoLevels: the source's picture is at
+// A range's copy starts at Plan::shownFrom, and its times count from there; it is
+// Plan::copyLength seconds long (0: to the source's end). Tool 3 seeks its input to 10 s
+// before that start (its seek in a transport or program stream lands on the key frame
+// after the instant, so the margin holds a key frame before the start unless they lie more
+// than 10 s apart), decodes the rest up to the start and writes nothing of it. That rest
+// is trimmed in the filters, before the rate's: trimmed after them (an output seek), every
+// picture came one frame late. Plan::copyToVideoLevels: the source's picture is at
 // full-range levels, brought to video levels (a "yuvj" picture would be by the pixel format
 // alone, one flagged "pc" in another format not).
-QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const ShownCopy &c)
+QString shownCopyStage(const QString &tool3, const QString &src, const QString &copy, const Plan &d)
 {
-    const double inputSeek = c.from > shownSeekMargin ? std::floor(c.from - shownSeekMargin) : 0;
-    const QString dropped = numbertext::number(std::round((c.from - inputSeek) * 1000) / 1000);
+    const double inputSeek = d.shownFrom > shownSeekMargin ? std::floor(d.shownFrom - shownSeekMargin) : 0;
+    const QString dropped = numbertext::number(std::round((d.shownFrom - inputSeek) * 1000) / 1000);
     QStringList picture, sound;
-    if (c.from > 0) {
+    if (d.shownFrom > 0) {
         picture << QStringLiteral("trim=start=") + dropped << QStringLiteral("setpts=PTS-") + dropped + QStringLiteral("/TB");
         sound << QStringLiteral("atrim=start=") + dropped << QStringLiteral("asetpts=PTS-") + dropped + QStringLiteral("/TB");
     }
-    if (!c.rate.isEmpty())
-        picture << QStringLiteral("fps=") + c.rate;
-    if (!c.size.isEmpty())
-        picture << QStringLiteral("scale=") + c.size;
-    if (c.toVideoLevels)
+    if (!d.shownRate.isEmpty())
+        picture << QStringLiteral("fps=") + d.shownRate;
+    if (!d.copySize.isEmpty())
+        picture << QStringLiteral("scale=") + d.copySize;
+    if (d.copyToVideoLevels)
         picture << changingrate::toVideoLevels;
     // The sound by its times as well: a gap of more than 10 ms is filled with silence and an
     // overlap cut away. Written end to end, the sound of a recording joined from pieces
     // (whose sound overlaps the next piece by part of a frame at each join) fell behind its
     // picture by that much a join.
     sound << QStringLiteral("aresample=async=1:min_hard_comp=0.01");
-    return tool3 + QStringLiteral(" -y -noautorotate") + (c.toPipe ? QStringLiteral(" -nostats -v error") : QString())
+    return tool3 + QStringLiteral(" -y -noautorotate") + (d.copyStreamed ? QStringLiteral(" -nostats -v error") : QString())
            + (inputSeek > 0 ? QStringLiteral(" -ss ") + numbertext::number(inputSeek) : QString()) + QStringLiteral(" -i ")
            + Quoted(src)
-           + (c.length > 0 ? QStringLiteral(" -t ") + numbertext::number(c.length) : QString())
+           + (d.copyLength > 0 ? QStringLiteral(" -t ") + numbertext::number(d.copyLength) : QString())
            + QStringLiteral(" -map 0:v:0 -map 0:a:0?")
            + (picture.isEmpty() ? QString() : QStringLiteral(" -vf ") + picture.join(QLatin1Char(',')))
            + QStringLiteral(" -af ") + sound.join(QLatin1Char(','))
-           + (c.toPipe ? QStringLiteral(" -c:v rawvideo -pix_fmt yuv420p -c:a pcm_s16le -f nut ")
+           + (d.copyStreamed ? QStringLiteral(" -c:v rawvideo -pix_fmt yuv420p -c:a pcm_s16le -f nut ")
                        : QStringLiteral(" -c:v mjpeg -q:v 2 -strict -1 -pix_fmt yuv420p -c:a pcm_s16le -f matroska "))
            + Quoted(copy);
 }
@@ -1022,9 +1013,7 @@ Built build(const SourceInfo &s, const JobSettings &j, Prepared &p, QString &ran
     case SourceCopy::Shown:
         b.sourceCopy = d.copyStreamed ? changingrate::sourcePipePath(in.dst) : shownCopyPath(in.dst);
         b.sourceCopyIsPipe = d.copyStreamed;
-        first = shownCopyStage(in.tool3, in.src, b.sourceCopy,
-                               {d.copyLength, d.shownRate, d.shownFrom, d.copySize, d.copyStreamed, d.copyToVideoLevels})
-                + (d.copyStreamed ? besideMark : QString());
+        first = shownCopyStage(in.tool3, in.src, b.sourceCopy, d) + (d.copyStreamed ? besideMark : QString());
         break;
     case SourceCopy::ConstantRate:
         if (d.copyStreamed) {
