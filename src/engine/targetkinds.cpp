@@ -18,7 +18,12 @@ const QString copyBoth = QStringLiteral(" -map 0:v -map 0:a? -c copy");
 // A VCD's sectors: packets of 2324 bytes at 75 sectors of 2352 bytes a second.
 const QString vcdStream = copyBoth + QStringLiteral(" -f vcd -muxrate 1411200 -packetsize 2324");
 const QString mpeg1Stream = copyBoth + QStringLiteral(" -f mpeg");
-const QString mpeg2Stream = copyBoth + QStringLiteral(" -f vob");
+// The MPEG-2 program stream (the MPEG-2 target, a ".vob" cut or repaired, an MPEG-2 ".mpg"
+// cut, repaired or with its volume changed) holds its picture to the writer's preload, as
+// the DVD's does (see dvdStream): a DVD cut or repaired keeps its AC-3 at up to 448 kbit/s
+// and a picture at up to 9.8 Mbit/s, and with the writer's default delay a player reading
+// the result in order played a tenth of a second of its sound.
+const QString mpeg2Stream = copyBoth + QStringLiteral(" -f vob -muxpreload 0.5 -muxdelay 0.5");
 // A DVD's sound is AC-3 at 48 kHz: the encoder here has no working AC-3 encoder of its own.
 // A DVD's program stream is cut into sectors of 2048 bytes at the DVD's mux rate, with a
 // navigation pack at the start of each picture group: a DVD authoring tool finds no unit

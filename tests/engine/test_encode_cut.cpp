@@ -62,6 +62,32 @@ INSTANTIATE_TEST_SUITE_P(Engine, Repair,
                                            Clip{"wmv2.wmv", "wmv", "wmv2", "wmav2"}),
                          clipName);
 
+// A DVD's program stream cut or repaired keeps its AC-3 as it is and plays its whole sound
+// in a player that reads the file in order as well: written with the program stream
+// writer's defaults, the picture's first packets ran so far ahead of the sound that such a
+// player gave up on it after a tenth of a second.
+class DvdCopy : public encodetest::OperationTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DvdCopy, PlaysItsWholeSoundReadInOrder)
+{
+    const QString src = source("dvdrip.vob", GetParam(), "vob");
+    testjob::job.markIn = 2;  // a repair never cuts
+    testjob::job.markOut = 6;
+    const QString dst = out.path() + "/copy.vob";
+    const auto r = run(src, dst);
+    const std::string command = r.command.toStdString();
+    ASSERT_EQ(r.outcome, encodeflow::Outcome::Succeeded) << command;
+    const testenv::PacketTimes t = testenv::packetTimes(dst);
+    ASSERT_TRUE(t.audio.present) << command;
+    const double sound = t.audio.last - t.audio.first;
+    EXPECT_GT(sound, 3.5) << command;
+    EXPECT_NEAR(testenv::playedSoundSeconds(dst, true), sound, 0.2) << command;
+    EXPECT_NEAR(testenv::playedSoundSeconds(dst, false), sound, 0.2) << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, DvdCopy, ::testing::Values("onlyCut", "onlyFix"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
 } // namespace
 
 // A marked start between key frames, moved back to the key frame before it (Yes) or

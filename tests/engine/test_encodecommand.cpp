@@ -127,7 +127,7 @@ TEST_F(EncodeCommand, VideoTargetsAsBuilt)
         {"MPEG2", "mpg",
          "/p/OrvexRes2 -oac twolame -twolameopts br=128 -ovc lavc -of lavf -lavfopts format=vob:muxrate=100000000 -lavcopts "
          "vcodec=mpeg2video:keyint=23:vrc_buf_size=800:vrc_maxrate=2400:vbitrate=800:vstrict=0:autoaspect -ofps 25"
-             + vopts + viaTool3("-f vob")},
+             + vopts + viaTool3("-f vob -muxpreload 0.5 -muxdelay 0.5")},
         {"WMV7", "wmv",
          "/p/OrvexRes2 -oac lavc -ovc lavc -of lavf -lavfopts format=asf -lavcopts vcodec=wmv1:keyint=23:vbitrate=800:"
          "acodec=wmav1:abitrate=128 -ofps 25"
@@ -628,7 +628,7 @@ TEST_F(EncodeCommand, StreamCopyOperations)
     } cases[] = {
         {"onlyTransVol", "mpg", "0x10000002", "mp2", "",
          " -ovc copy -oac twolame -twolameopts br=128 -of lavf -lavfopts format=vob:muxrate=100000000" + atail, "mpegps",
-         "-c copy -f vob"},
+         "-c copy -f vob -muxpreload 0.5 -muxdelay 0.5"},
         {"onlyTransVol", "mpeg", "0x10000001", "mp2", "",
          " -ovc copy -oac twolame -twolameopts br=128 -of lavf -lavfopts format=vcd:muxrate=100000000" + atail, "mpegps",
          "-c copy -f mpeg"},
@@ -641,13 +641,13 @@ TEST_F(EncodeCommand, StreamCopyOperations)
          " -noodml -ovc copy -oac mp3lame -lameopts cbr:br=128" + atail + " -audio-delay -0.0251", "avi"},
         {"onlyCut", "mpg", "0x10000002", "mp2", "",
          " -ovc copy -oac copy -of lavf -lavfopts format=vob:muxrate=100000000" + limited + " -vf-add harddup -mc 0", "mpegps",
-         "-c copy -f vob"},
+         "-c copy -f vob -muxpreload 0.5 -muxdelay 0.5"},
         {"onlyCut", "dat", "0x10000001", "mp2", "",
          " -ovc copy -oac copy -of lavf -lavfopts format=vcd:muxrate=100000000" + limited + " -vf-add harddup -mc 0", "mpegps",
          "-c copy -f vcd -muxrate 1411200 -packetsize 2324"},
         {"onlyCut", "vob", "0x10000002", "a52", "",
          " -ovc copy -oac copy -of lavf -lavfopts format=dvd:muxrate=100000000" + limited + " -vf-add harddup -mc 0", "mpegps",
-         "-c copy -f vob"},
+         "-c copy -f vob -muxpreload 0.5 -muxdelay 0.5"},
         {"onlyCut", "wmv", "wmv2", "ffwmav2", "",
          " -ovc copy -oac lavc -of lavf -lavfopts format=asf -lavcopts acodec=wmav2:abitrate=128" + testjob::job.audioOpts + limited
              + " -vf-add harddup -mc 0",
